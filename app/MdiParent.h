@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+
+class QMdiArea;
+class QMenu;
+class QAction;
+class QToolBar;
+class TripTestDataView;
+
+// The program's main window. It is loaded hidden and never shown; its load
+// step runs the whole start-up road.
+class MdiParent : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kViewSlots = 20;
+
+    // The loaded main window, or nullptr.
+    static MdiParent *loaded();
+    // Loads the window without showing it (running its load step) if it is
+    // not loaded, and keeps it hidden.
+    static void hideForm();
+    // Unloads the document windows, runs the unload step and deletes the window.
+    static void unloadForm();
+
+    // Document-window slot 0 to 19, created and loaded (not shown) on first use.
+    static TripTestDataView *testDataViews(int index);
+    // The slot's window if it exists, without creating it.
+    static TripTestDataView *existingTestDataView(int index);
+
+    QMdiArea *mdiArea() const { return m_mdiArea; }
+
+    // 0 cascade, 1 tile horizontally, 2 tile vertically, 3 arrange icons.
+    void arrange(int how);
+
+    QAction *menuEntrySelectComPort = nullptr;
+    QAction *menuEntryOpenTestkitConnection = nullptr;
+    QAction *menuEntryOpenFiles = nullptr;
+    QAction *menuEntryRefreshTestkitStrings = nullptr;
+    QAction *menuEntryExit = nullptr;
+    QAction *menuEntryAbout = nullptr;
+    QToolBar *Toolbar1 = nullptr;
+
+private:
+    MdiParent();
+    ~MdiParent() override;
+
+    void Form_Load();
+    void Form_Unload();
+    void buildMenus();
+
+    QMdiArea *m_mdiArea = nullptr;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+// The commands that the main window's and the document windows' menus share.
+namespace menuCmdProcessing {
+
+void openTestFileFromTestkit();
+void openTestFileFromPc();
+void refreshTestkitStrings();
+void showAboutBox();
+// True when the kit deleted the file.
+bool purgeTestFileFromTestkit(int recIndex);
+// 1-based number of the first free document-window slot, or -1.
+int findFreeViewSlot();
+int countStoredTestFiles();
+
+} // namespace menuCmdProcessing

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QVector>
+
+#include <functional>
+
+// One Modbus transaction as a register control asks for it.
+struct RegisterTransaction
+{
+    int adapter = 1;        // COM port number
+    int functionCode = 3;   // 3 read holding registers, 16 write them
+    int startRegister = 0;  // conventional number, 4xxxx
+    int count = 0;
+    QVector<quint16> values; // the registers to write (function 16)
+};
+
+// The wire behind every register control. The real one speaks Modbus RTU on
+// a serial port; tests put a scripted one in its place.
+class RegisterBus
+{
+public:
+    // result: 0 success, the Modbus exception code, 256 no reply, 1280 port
+    // cannot be opened, or another code of ModbusResult. values: the registers
+    // read (function 3, success only).
+    using Completion = std::function<void(int result, const QVector<quint16> &values)>;
+
+    virtual ~RegisterBus() = default;
+
+    // Must call done exactly once, later, from the event loop: never inside execute.
+    virtual void execute(const RegisterTransaction &transaction, Completion done) = 0;
+
+    // The bus every register control uses; the serial bus unless replaced.
+    static RegisterBus *current();
+    // Tests only; nullptr puts the serial bus back. Does not take ownership.
+    static void setCurrent(RegisterBus *bus);
+};

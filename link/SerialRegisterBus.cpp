@@ -1,0 +1,218 @@
+#include "link/SerialRegisterBus.h"
+
+#include "link/ModbusResult.h"
+#include "platform/ComPorts.h"
+
+#include <QModbusReply>
+#include <QModbusRtuSerialClient>
+#include <QPointer>
+#include <QSerialPort>
+#include <QTimer>
+#include <QVariant>
+
+struct SerialRegisterBus::Port
+{
+    QString devicePath;
+    QModbusRtuSerialClient *client = nullptr;
+};
+
+// A transaction in flight; requests above one Modbus frame's capacity go out
+// as consecutive chunks and complete as one.
+struct SerialRegisterBus::Job
+{
+    RegisterTransaction transaction;
+    Completion done;
+    Port *port = nullptr;
+    int offset = 0;
+    QVector<quint16> values;
+    bool finished = false;
+};
+
+SerialRegisterBus::SerialRegisterBus(QObject *parent)
+    : QObject(parent)
+{
+}
+
+SerialRegisterBus::~SerialRegisterBus()
+{
+    for (Port *port : std::as_const(m_ports)) {
+        if (port->client) {
+            port->client->disconnect(this);
+            port->client->disconnectDevice();
+        }
+        delete port;
+    }
+}
+
+int SerialRegisterBus::protocolAddress(int registerNumber)
+{
+    const int address = registerNumber - 40001;
+    return (address >= 0 && address <= 0xFFFF) ? address : -1;
+}
+
+SerialRegisterBus::Port *SerialRegisterBus::portFor(const QString &devicePath)
+{
+    Port *&port = m_ports[devicePath];
+    if (!port) {
+        port = new Port;
+        port->devicePath = devicePath;
+        port->client = new QModbusRtuSerialClient(this);
+        port->client->setTimeout(kReplyTimeoutMs);
+        port->client->setNumberOfRetries(0);
+        QModbusRtuSerialClient *client = port->client;
+        connect(client, &QModbusDevice::errorOccurred, this, [this, port, client](QModbusDevice::Error e) {
+            // A vanished tty keeps reporting read errors at full speed while the
+            // client still claims to be connected: let go of it at the first one.
+            if ((e == QModbusDevice::ReadError || e == QModbusDevice::WriteError
+                 || e == QModbusDevice::ConnectionError)
+                && client->state() == QModbusDevice::ConnectedState) {
+                QMetaObject::invokeMethod(this, [this, port] { dropConnection(port); }, Qt::QueuedConnection);
+            }
+        });
+    }
+    return port;
+}
+
+void SerialRegisterBus::dropConnection(Port *port)
+{
+    if (port->client->state() != QModbusDevice::UnconnectedState)
+        port->client->disconnectDevice();
+}
+
+bool SerialRegisterBus::ensureConnected(Port *port)
+{
+    QModbusRtuSerialClient *client = port->client;
+    if (client->state() == QModbusDevice::ConnectedState)
+        return true;
+    if (client->state() != QModbusDevice::UnconnectedState)
+        client->disconnectDevice();
+    client->setConnectionParameter(QModbusDevice::SerialPortNameParameter, port->devicePath);
+    client->setConnectionParameter(QModbusDevice::SerialBaudRateParameter, kBaudRate);
+    client->setConnectionParameter(QModbusDevice::SerialParityParameter, QSerialPort::EvenParity);
+    client->setConnectionParameter(QModbusDevice::SerialDataBitsParameter, QSerialPort::Data8);
+    client->setConnectionParameter(QModbusDevice::SerialStopBitsParameter, QSerialPort::OneStop);
+    return client->connectDevice() && client->state() == QModbusDevice::ConnectedState;
+}
+
+void SerialRegisterBus::execute(const RegisterTransaction &transaction, Completion done)
+{
+    auto *job = new Job;
+    job->transaction = transaction;
+    job->done = std::move(done);
+
+    const bool read = transaction.functionCode == 3;
+    const bool write = transaction.functionCode == 16;
+    const int first = protocolAddress(transaction.startRegister);
+    const int last = protocolAddress(transaction.startRegister + transaction.count - 1);
+    if ((!read && !write) || transaction.count < 1 || first < 0 || last < 0
+        || (write && transaction.values.size() < transaction.count)) {
+        QTimer::singleShot(0, this, [this, job] { finishJob(job, ModbusResult::kBadRequest); });
+        return;
+    }
+
+    job->port = portFor(ComPorts::devicePath(transaction.adapter));
+    if (!ensureConnected(job->port)) {
+        QTimer::singleShot(0, this, [this, job] { finishJob(job, ModbusResult::kPortCannotBeOpened); });
+        return;
+    }
+    sendNextChunk(job->port, job);
+}
+
+void SerialRegisterBus::sendNextChunk(Port *port, Job *job)
+{
+    const RegisterTransaction &t = job->transaction;
+    const bool read = t.functionCode == 3;
+    const int chunk = std::min(t.count - job->offset, read ? kMaxReadCount : kMaxWriteCount);
+    const int address = protocolAddress(t.startRegister) + job->offset;
+
+    QModbusDataUnit unit(QModbusDataUnit::HoldingRegisters, address, quint16(chunk));
+    if (!read)
+        unit.setValues(t.values.mid(job->offset, chunk));
+
+    QModbusReply *reply = read ? port->client->sendReadRequest(unit, kUnitAddress)
+                               : port->client->sendWriteRequest(unit, kUnitAddress);
+    if (!reply) {
+        QTimer::singleShot(0, this, [this, job] { finishJob(job, ModbusResult::kWriteFailed); });
+        return;
+    }
+
+    auto *watchdog = new QTimer(reply);
+    watchdog->setSingleShot(true);
+    QPointer<QModbusReply> guarded(reply);
+
+    auto onFinished = [this, port, job, guarded, chunk, read, watchdog] {
+        if (!guarded)
+            return;
+        QModbusReply *r = guarded.data();
+        watchdog->stop();
+        r->disconnect(this);
+        r->deleteLater();
+
+        int result = ModbusResult::kSuccess;
+        switch (r->error()) {
+        case QModbusDevice::NoError:
+            if (read) {
+                const QVector<quint16> got = r->result().values();
+                if (got.size() != chunk)
+                    result = ModbusResult::kBadReply;
+                else
+                    job->values += got;
+            }
+            break;
+        case QModbusDevice::ProtocolError:
+            result = r->rawResult().isException() ? int(r->rawResult().exceptionCode())
+                                                  : ModbusResult::kBadReply;
+            break;
+        case QModbusDevice::TimeoutError:
+        case QModbusDevice::ReplyAbortedError:
+            result = ModbusResult::kNoReply;
+            break;
+        case QModbusDevice::WriteError:
+            result = ModbusResult::kWriteFailed;
+            break;
+        case QModbusDevice::ReadError:
+        case QModbusDevice::ConnectionError:
+            result = ModbusResult::kPortLost;
+            break;
+        default:
+            result = ModbusResult::kBadReply;
+            break;
+        }
+        if (result != ModbusResult::kSuccess) {
+            finishJob(job, result);
+            return;
+        }
+        job->offset += chunk;
+        if (job->offset < job->transaction.count)
+            sendNextChunk(port, job);
+        else
+            finishJob(job, ModbusResult::kSuccess);
+    };
+
+    if (reply->isFinished()) {
+        QTimer::singleShot(0, this, onFinished);
+        return;
+    }
+    connect(reply, &QModbusReply::finished, this, onFinished);
+    connect(watchdog, &QTimer::timeout, this, [this, port, job, guarded] {
+        if (guarded) {
+            guarded->disconnect(this);
+            guarded->deleteLater();
+        }
+        // Qt never finished the reply: the connection is no longer to be trusted.
+        dropConnection(port);
+        finishJob(job, ModbusResult::kNoReply);
+    });
+    watchdog->start(kWatchdogMs);
+}
+
+void SerialRegisterBus::finishJob(Job *job, int result)
+{
+    if (job->finished)
+        return;
+    job->finished = true;
+    Completion done = std::move(job->done);
+    const QVector<quint16> values = result == ModbusResult::kSuccess ? job->values : QVector<quint16>{};
+    delete job;
+    done(result, values);
+}

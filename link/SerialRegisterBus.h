@@ -1,0 +1,46 @@
+#pragma once
+
+#include "link/RegisterBus.h"
+
+#include <QHash>
+#include <QObject>
+
+class QModbusRtuSerialClient;
+
+// Modbus RTU on the kit's serial line: 19200 baud, even parity, 8 data bits,
+// 1 stop bit, unit address 1. One client and one open port per device, shared
+// by every register control on that COM port. Qt's own retries are off (the
+// command link retries); a reply not seen within the reply time-out is "no reply".
+class SerialRegisterBus : public QObject, public RegisterBus
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kBaudRate = 19200;
+    static constexpr int kUnitAddress = 1;
+    static constexpr int kReplyTimeoutMs = 500;
+    // Ends a reply that Qt never finishes (a tty that vanished mid-request).
+    static constexpr int kWatchdogMs = kReplyTimeoutMs + 300;
+    static constexpr int kMaxReadCount = 125;
+    static constexpr int kMaxWriteCount = 123;
+
+    explicit SerialRegisterBus(QObject *parent = nullptr);
+    ~SerialRegisterBus() override;
+
+    void execute(const RegisterTransaction &transaction, Completion done) override;
+
+    // Protocol address of a conventional holding-register number, -1 if none.
+    static int protocolAddress(int registerNumber);
+
+private:
+    struct Job;
+    struct Port;
+
+    Port *portFor(const QString &devicePath);
+    bool ensureConnected(Port *port);
+    void sendNextChunk(Port *port, Job *job);
+    void finishJob(Job *job, int result);
+    void dropConnection(Port *port);
+
+    QHash<QString, Port *> m_ports;
+};

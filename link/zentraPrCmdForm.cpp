@@ -1,0 +1,364 @@
+#include "link/zentraPrCmdForm.h"
+
+#include "link/ModbusRegisterControl.h"
+#include "link/StrConvert.h"
+#include "link/ZentPrCmdCompletion.h"
+#include "link/ZentraProtocol.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr int kStepDelayMs = 5;
+constexpr int kPollDelayMs = 10;
+constexpr int kRetryDelayMs = 75;
+constexpr int kMaxRetries = 6;
+constexpr qint16 kCounterMax = 32767;
+
+std::optional<int> &delayOverride()
+{
+    static std::optional<int> ms;
+    return ms;
+}
+
+struct StepSetup
+{
+    int function;
+    int count;
+    int startRegister;
+};
+
+constexpr StepSetup kStepSetup[zentraPrCmdForm::StepCount] = {
+    {3, 1, ZentraProtocol::kSemaphoreRegister},
+    {16, ZentraProtocol::kWriteAccessRegisterCount, ZentraProtocol::kWriteAccessRegister},
+    {16, 10, ZentraProtocol::kCommandBlockRegister},
+    {16, ZentraProtocol::kRelockRegisterCount, ZentraProtocol::kWriteAccessRegister},
+    {3, 2, ZentraProtocol::kResultPairRegister},
+    {3, 127, ZentraProtocol::kReplyBufferRegister},
+    {3, 1, ZentraProtocol::kReplyBufferRegister},
+};
+
+void bump(qint16 &counter)
+{
+    if (counter < kCounterMax)
+        ++counter;
+}
+
+} // namespace
+
+zentraPrCmdForm *zentraPrCmdForm::instance()
+{
+    static zentraPrCmdForm *form = new zentraPrCmdForm;
+    return form;
+}
+
+zentraPrCmdForm::zentraPrCmdForm(QObject *parent)
+    : QObject(parent)
+{
+    m_retryTimer = new QTimer(this);
+    m_retryTimer->setSingleShot(true);
+    m_retryTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_retryTimer, &QTimer::timeout, this, &zentraPrCmdForm::runScheduledStep);
+    m_delayTimer = new QTimer(this);
+    m_delayTimer->setSingleShot(true);
+    m_delayTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_delayTimer, &QTimer::timeout, this, &zentraPrCmdForm::resultDelayElapsed);
+}
+
+zentraPrCmdForm::CmdInfo zentraPrCmdForm::cmdInfo(int id)
+{
+    CmdInfo info;
+    switch (id) {
+    case 202: case 205: case 206: case 207: case 208: case 209: case 210: case 217: case 218: case 273:
+        info.fixedReturnLen = 0;
+        break;
+    case 215: case 216:
+        info.fixedReturnLen = 2;
+        break;
+    case 201: case 204:
+        info.fixedReturnLen = 3;
+        break;
+    case 286: info.fixedReturnLen = 4; break;
+    case 277: info.fixedReturnLen = 6; break;
+    case 304: info.fixedReturnLen = 7; break;
+    case 287: info.fixedReturnLen = 8; break;
+    case 307: info.fixedReturnLen = 19; break;
+    case 308: info.fixedReturnLen = 27; break;
+    case 300: info.fixedReturnLen = 48; break;
+    case 295: info.fixedReturnLen = 100; break;
+    case 266: case 293: case 294: case 301: case 309:
+        info.hasVariableData = true;
+        break;
+    case 297:
+        info.fixedReturnLen = 2;
+        info.hasVariableData = true;
+        break;
+    default:
+        break;
+    }
+    return info;
+}
+
+int zentraPrCmdForm::kitResultFailureCode(quint16 kitResultCode)
+{
+    if (kitResultCode >= 1 && kitResultCode <= 0xFFF)
+        return 0x4000 + kitResultCode;
+    return 0x14000 + kitResultCode;
+}
+
+void zentraPrCmdForm::setDelayOverrideForTests(std::optional<int> ms)
+{
+    delayOverride() = ms;
+}
+
+int zentraPrCmdForm::delay(int ms) const
+{
+    return delayOverride().value_or(ms);
+}
+
+void zentraPrCmdForm::load()
+{
+    if (m_loaded)
+        return;
+    for (int step = 0; step < StepCount; ++step) {
+        const StepSetup &s = kStepSetup[step];
+        auto *control = new ModbusRegisterControl(s.function, s.count, s.startRegister, this);
+        connect(control, &ModbusRegisterControl::transactionCompleted, this,
+                [this, step](int result) { onTransactionCompleted(step, result); });
+        m_controls[step] = control;
+    }
+    m_loaded = true;
+}
+
+void zentraPrCmdForm::unload()
+{
+    if (!m_loaded)
+        return;
+    m_retryTimer->stop();
+    m_delayTimer->stop();
+    m_runningStep = -1;
+    m_scheduledStep = -1;
+    for (ModbusRegisterControl *&control : m_controls) {
+        delete control;
+        control = nullptr;
+    }
+    m_loaded = false;
+}
+
+ModbusRegisterControl *zentraPrCmdForm::control(int step)
+{
+    load();
+    return m_controls.at(step);
+}
+
+ModbusRegisterControl *zentraPrCmdForm::semRequestAS() { return control(StepSemaphore); }
+ModbusRegisterControl *zentraPrCmdForm::enableModbusWriteRegisterAccessAS() { return control(StepEnableSend); }
+ModbusRegisterControl *zentraPrCmdForm::protectedCmdAS() { return control(StepSendCommand); }
+ModbusRegisterControl *zentraPrCmdForm::disableModbusWriteRegisterAccessAS() { return control(StepDisableSend); }
+ModbusRegisterControl *zentraPrCmdForm::cmdResultAS() { return control(StepGetResult); }
+ModbusRegisterControl *zentraPrCmdForm::cmdReturnDataBufferAS() { return control(StepFixedReply); }
+ModbusRegisterControl *zentraPrCmdForm::cmdReturnVariableLenDataAS() { return control(StepVariableReply); }
+
+int zentraPrCmdForm::retryCountCumulative(int counterIndex) const
+{
+    Q_ASSERT(counterIndex >= 0 && counterIndex < StepCount);
+    return m_retryCumulative.at(counterIndex);
+}
+
+int zentraPrCmdForm::retryCount(int step) const
+{
+    return m_retryCount.at(step);
+}
+
+void zentraPrCmdForm::writeGuardWord(ModbusRegisterControl *target, const QString &word, int count)
+{
+    const QVector<quint16> packed = StrConvert::stringToRegisters(word);
+    for (int i = 0; i < count; ++i)
+        target->setRegisterValue(i, i < packed.size() ? packed[i] : 0);
+}
+
+void zentraPrCmdForm::sendCmd(bool doGetSemaphore)
+{
+    load();
+    m_retryTimer->stop();
+    m_delayTimer->stop();
+    m_runningStep = -1;
+    for (int step = StepSemaphore; step <= StepDisableSend; ++step)
+        m_retryCount[step] = 0;
+
+    ModbusRegisterControl *block = protectedCmdAS();
+    m_currentCmdId = block->registerValue(0);
+    if (m_currentCmdId == 266) {
+        m_stringSet = block->registerValue(3);
+        m_stringItem = block->registerValue(4);
+    } else if (m_currentCmdId == 301) {
+        const quint16 reg3 = quint16(block->registerValue(3));
+        m_optionFlags = reg3 & 0xFF00;
+        block->setRegisterValue(3, reg3 & 0xFF);
+    }
+
+    if (doGetSemaphore) {
+        schedule(StepSemaphore, kStepDelayMs);
+    } else {
+        writeGuardWord(enableModbusWriteRegisterAccessAS(), ZentraProtocol::writeAccessWord(),
+                       ZentraProtocol::kWriteAccessRegisterCount);
+        schedule(StepEnableSend, kStepDelayMs);
+    }
+}
+
+void zentraPrCmdForm::schedule(int step, int ms)
+{
+    m_scheduledStep = step;
+    m_retryTimer->start(delay(ms));
+}
+
+void zentraPrCmdForm::retry(int step, int result)
+{
+    if (m_retryCount[step] > kMaxRetries - 1) {
+        fail(result, step);
+        return;
+    }
+    bump(m_retryCount[step]);
+    bump(m_retryCumulative[step]);
+    schedule(step, kRetryDelayMs);
+}
+
+void zentraPrCmdForm::runScheduledStep()
+{
+    if (!m_loaded || m_scheduledStep < 0)
+        return;
+    m_runningStep = m_scheduledStep;
+    m_controls[m_runningStep]->refresh();
+}
+
+void zentraPrCmdForm::resultDelayElapsed()
+{
+    if (!m_loaded)
+        return;
+    m_retryCount[StepGetResult] = 0;
+    m_scheduledStep = StepGetResult;
+    runScheduledStep();
+}
+
+void zentraPrCmdForm::onTransactionCompleted(int step, int result)
+{
+    if (step != m_runningStep)
+        return;
+    m_runningStep = -1;
+
+    const qint16 s = qint16(result);
+    const bool ok = step == StepSendCommand ? s == 0 : s <= 0;
+    if (ok)
+        stepSucceeded(step);
+    else if (s == 2)
+        fail(2, step);
+    else
+        retry(step, result);
+}
+
+void zentraPrCmdForm::stepSucceeded(int step)
+{
+    const bool idInRange = m_currentCmdId >= ZentraProtocol::kFirstCommandId
+                           && m_currentCmdId <= ZentraProtocol::kLastCommandId;
+    switch (step) {
+    case StepSemaphore:
+        writeGuardWord(m_controls[StepEnableSend], ZentraProtocol::writeAccessWord(),
+                       ZentraProtocol::kWriteAccessRegisterCount);
+        m_retryCount[StepEnableSend] = 0;
+        schedule(StepEnableSend, kStepDelayMs);
+        break;
+    case StepEnableSend:
+        m_retryCount[StepSendCommand] = 0;
+        schedule(StepSendCommand, kStepDelayMs);
+        break;
+    case StepSendCommand:
+        if (m_currentCmdId == ZentraProtocol::kImmediateCommandId) {
+            complete();
+        } else if (!idInRange) {
+            fail(0x3000, m_currentCmdId);
+        } else {
+            writeGuardWord(m_controls[StepDisableSend], ZentraProtocol::relockWord(),
+                           ZentraProtocol::kRelockRegisterCount);
+            schedule(StepDisableSend, kStepDelayMs);
+        }
+        break;
+    case StepDisableSend:
+        m_delayTimer->start(delay(cmdInfo(m_currentCmdId).resultDelayMs));
+        break;
+    case StepGetResult: {
+        ModbusRegisterControl *pair = m_controls[StepGetResult];
+        if (pair->registerValue(0) == 0) {
+            m_retryCount[StepGetResult] = 0;
+            schedule(StepGetResult, kPollDelayMs);
+        } else if (pair->registerValue(1) != 0) {
+            fail(kitResultFailureCode(quint16(pair->registerValue(1))), m_currentCmdId);
+        } else if (!idInRange) {
+            fail(0x3000, m_currentCmdId);
+        } else {
+            ModbusRegisterControl *fixed = m_controls[StepFixedReply];
+            const int length = cmdInfo(m_currentCmdId).fixedReturnLen;
+            fixed->setStartRegister(ZentraProtocol::kReplyBufferRegister);
+            fixed->setRegisterCount(length);
+            if (length < 1) {
+                complete();
+            } else {
+                m_retryCount[StepFixedReply] = 0;
+                schedule(StepFixedReply, kStepDelayMs);
+            }
+        }
+        break;
+    }
+    case StepFixedReply: {
+        if (!cmdInfo(m_currentCmdId).hasVariableData) {
+            complete();
+            break;
+        }
+        ModbusRegisterControl *fixed = m_controls[StepFixedReply];
+        const int r0 = fixed->registerValue(0);
+        const int r1 = fixed->registerValue(1);
+        int n = 0;
+        switch (m_currentCmdId) {
+        case 266:
+            if (m_stringItem != -1)
+                n = (r0 + 1) / 2 + 1;
+            else if (m_stringSet == 8)
+                n = r0 + 1;
+            break;
+        case 293: n = (r0 + 1) / 2 + 1; break;
+        case 294: n = r0 + 1; break;
+        case 297: n = r1 + 2; break;
+        case 301: n = (m_optionFlags & 0x200) ? 2 * r0 + 1 : r0 + 1; break;
+        case 309: n = 6 * r0 + 1; break;
+        default: break;
+        }
+        if (n < 1) {
+            // A count request of a plain string set, or a length that names
+            // nothing to read: the fixed reply is the whole answer.
+            complete();
+            break;
+        }
+        ModbusRegisterControl *variable = m_controls[StepVariableReply];
+        variable->setRegisterCount(n);
+        m_retryCount[StepVariableReply] = 0;
+        schedule(StepVariableReply, kStepDelayMs);
+        break;
+    }
+    case StepVariableReply:
+        complete();
+        break;
+    default:
+        break;
+    }
+}
+
+void zentraPrCmdForm::complete()
+{
+    if (cmdCompleteHandler)
+        cmdCompleteHandler->handleCompletedOK();
+}
+
+void zentraPrCmdForm::fail(int errorCode, int secondArgument)
+{
+    if (cmdCompleteHandler)
+        cmdCompleteHandler->handleFailedToComplete(errorCode, secondArgument);
+}
