@@ -1,0 +1,7 @@
+#include "link/TestFileDirEntry.h"
+
+TestFileDirectory &testFileDirectory()
+{
+    static TestFileDirectory directory;
+    return directory;
+}

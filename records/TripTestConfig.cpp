@@ -1,0 +1,24 @@
+#include "records/TripTestConfig.h"
+
+#include "records/RegisterFields.h"
+
+int TripTestConfig::toTestkit(ModbusRegisterControl &control, int startIndex) const
+{
+    RegisterFields::writeSingle(control, startIndex, m_Irms);
+    RegisterFields::writeSingle(control, startIndex + 2, m_tdMin);
+    RegisterFields::writeSingle(control, startIndex + 4, m_tdMax);
+    return registerCount;
+}
+
+int TripTestConfig::fromTestkit(const ModbusRegisterControl &control, int startIndex)
+{
+    m_Irms = RegisterFields::readSingle(control, startIndex);
+    m_tdMin = RegisterFields::readSingle(control, startIndex + 2);
+    m_tdMax = RegisterFields::readSingle(control, startIndex + 4);
+    return registerCount;
+}
+
+void TripTestConfig::clone(const TripTestConfig &srcData)
+{
+    *this = srcData;
+}

@@ -1,0 +1,26 @@
+#include "records/TripTestData.h"
+
+#include "link/ModbusRegisterControl.h"
+#include "records/RegisterFields.h"
+
+int TripTestData::toTestkit(ModbusRegisterControl &control, int startIndex) const
+{
+    RegisterFields::writeSingle(control, startIndex, m_tdActual);
+    control.setRegisterValue(startIndex + 2, m_errorCode);
+    control.setRegisterValue(startIndex + 3, m_status << 8);
+    return registerCount;
+}
+
+int TripTestData::fromTestkit(const ModbusRegisterControl &control, int startIndex)
+{
+    m_tdActual = RegisterFields::readSingle(control, startIndex);
+    m_errorCode = control.registerValue(startIndex + 2);
+    // The kit's low byte of the status register carries nothing of ours.
+    m_status = quint8(quint16(control.registerValue(startIndex + 3)) >> 8);
+    return registerCount;
+}
+
+void TripTestData::clone(const TripTestData &srcData)
+{
+    *this = srcData;
+}

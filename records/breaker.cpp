@@ -1,0 +1,196 @@
+#include "records/breaker.h"
+
+#include "link/ModbusRegisterControl.h"
+#include "link/StrConvert.h"
+#include "link/testkitStringMgr.h"
+#include "records/GenPurposeFormatRoutines.h"
+#include "records/RegisterFields.h"
+#include "resources/MessageTable.h"
+
+#include <bit>
+#include <functional>
+
+namespace {
+
+constexpr int kSerialNumRegisters = 5;
+constexpr int kSerialNumMaxChars = 2 * kSerialNumRegisters;
+
+quint8 highByte(qint16 reg) { return quint8(quint16(reg) >> 8); }
+quint8 lowByte(qint16 reg) { return quint8(quint16(reg) & 0xFF); }
+int bytePair(quint8 high, quint8 low) { return (high << 8) | low; }
+
+QString unknownText() { return MessageTable::text(136); }
+
+QString codeText(int stringSet, quint8 code)
+{
+    if (code == breaker::unknownCode)
+        return unknownText();
+    return testkitStringMgr::instance()->getDbString(stringSet, code);
+}
+
+QString numberText(float value)
+{
+    return breaker::isUnknownSingle(value) ? unknownText()
+                                           : GenPurposeFormatRoutines::plainNumberText(value);
+}
+
+void appendLine(QString &text, int labelId, const QString &value)
+{
+    text += MessageTable::text(labelId) + QLatin1String("    ") + value + QLatin1String("\r\n");
+}
+
+} // namespace
+
+bool breaker::isUnknownSingle(float value)
+{
+    return std::bit_cast<quint32>(value) == std::bit_cast<quint32>(unknownSingle);
+}
+
+void breaker::clone(const breaker &srcData)
+{
+    *this = srcData;
+}
+
+int breaker::toTestkit(ModbusRegisterControl &control, int startIndex) const
+{
+    QVector<quint16> serial = StrConvert::stringToRegisters(m_serialNum.left(kSerialNumMaxChars));
+    serial.resize(kSerialNumRegisters); // zero in every byte the text does not reach
+
+    const int n = startIndex;
+    control.setRegisterValue(n + 0, bytePair(m_standard, m_breakerFamily));
+    control.setRegisterValue(n + 1, bytePair(m_breakerType, m_rating));
+    control.setRegisterValue(n + 2, bytePair(m_numPoles, m_commType));
+    control.setRegisterValue(n + 3, bytePair(m_tripUnitFamily, m_tripUnitType));
+    control.setRegisterValues(n + 4, serial);
+    RegisterFields::writeSingle(control, n + 9, m_hwVersion);
+    RegisterFields::writeSingle(control, n + 11, m_fwVersion);
+    RegisterFields::writeSingle(control, n + 13, m_InVal);
+    RegisterFields::writeSingle(control, n + 15, m_IoVal);
+    control.setRegisterValue(n + 17, m_IrRangeIndexVal);
+    control.setRegisterValue(n + 18, m_idmtlVal);
+    RegisterFields::writeSingle(control, n + 19, m_IrVal);
+    RegisterFields::writeSingle(control, n + 21, m_trVal);
+    RegisterFields::writeSingle(control, n + 23, m_ImVal);
+    RegisterFields::writeSingle(control, n + 25, m_IsdVal);
+    RegisterFields::writeSingle(control, n + 27, m_tsdVal);
+    control.setRegisterValue(n + 29, m_IiRangeIndexVal);
+    control.setRegisterValue(n + 30, 0);
+    RegisterFields::writeSingle(control, n + 31, m_IiVal);
+    control.setRegisterValue(n + 33, m_IgRangeIndexVal);
+    control.setRegisterValue(n + 34, 0);
+    RegisterFields::writeSingle(control, n + 35, m_IgVal);
+    RegisterFields::writeSingle(control, n + 37, m_tgVal);
+    control.setRegisterValue(n + 39, m_protectionParamsMask);
+    control.setRegisterValue(n + 40, m_adjustableProtectionParamsMask);
+    control.setRegisterValue(n + 41, m_displayedProtectionParamsMask);
+    control.setRegisterValue(n + 42, m_tripTypesMask);
+    return registerCount;
+}
+
+int breaker::fromTestkit(const ModbusRegisterControl &control, int startIndex)
+{
+    const int n = startIndex;
+    const auto reg = [&control, n](int offset) { return control.registerValue(n + offset); };
+
+    m_standard = highByte(reg(0));
+    m_breakerFamily = lowByte(reg(0));
+    m_breakerType = highByte(reg(1));
+    m_rating = lowByte(reg(1));
+    m_numPoles = highByte(reg(2));
+    m_commType = lowByte(reg(2));
+    m_tripUnitFamily = highByte(reg(3));
+    m_tripUnitType = lowByte(reg(3));
+    m_serialNum = StrConvert::registersToString(control.registerValues(n + 4, kSerialNumRegisters));
+    m_hwVersion = RegisterFields::readSingle(control, n + 9);
+    m_fwVersion = RegisterFields::readSingle(control, n + 11);
+    m_InVal = RegisterFields::readSingle(control, n + 13);
+    m_IoVal = RegisterFields::readSingle(control, n + 15);
+    m_IrRangeIndexVal = reg(17);
+    m_idmtlVal = lowByte(reg(18));
+    m_IrVal = RegisterFields::readSingle(control, n + 19);
+    m_trVal = RegisterFields::readSingle(control, n + 21);
+    m_ImVal = RegisterFields::readSingle(control, n + 23);
+    m_IsdVal = RegisterFields::readSingle(control, n + 25);
+    m_tsdVal = RegisterFields::readSingle(control, n + 27);
+    m_IiRangeIndexVal = reg(29);
+    m_IiVal = RegisterFields::readSingle(control, n + 31);
+    m_IgRangeIndexVal = reg(33);
+    m_IgVal = RegisterFields::readSingle(control, n + 35);
+    m_tgVal = RegisterFields::readSingle(control, n + 37);
+    m_protectionParamsMask = reg(39);
+    m_adjustableProtectionParamsMask = reg(40);
+    m_displayedProtectionParamsMask = reg(41);
+    m_tripTypesMask = reg(42);
+    return registerCount;
+}
+
+QString breaker::asString(quint8 displayMode) const
+{
+    if (!testkitStringMgr::instance()->isFull())
+        return {};
+
+    QString text;
+    if (displayMode & showBreaker) {
+        appendLine(text, 105, codeText(1, m_breakerFamily));
+        appendLine(text, 106, codeText(2, m_breakerType));
+        appendLine(text, 108, codeText(3, m_standard));
+        appendLine(text, 107, codeText(4, m_rating));
+        appendLine(text, 109, m_numPoles == unknownCode ? unknownText() : QString::number(m_numPoles));
+    }
+    if (displayMode & showTripUnit) {
+        appendLine(text, 111, codeText(6, m_tripUnitFamily));
+        appendLine(text, 112, codeText(5, m_tripUnitType));
+        appendLine(text, 110, numberText(m_InVal));
+    }
+    if (displayMode & showIdentification) {
+        appendLine(text, 113, m_serialNum.isEmpty() ? unknownText() : m_serialNum);
+        appendLine(text, 114, numberText(m_hwVersion));
+        appendLine(text, 115, numberText(m_fwVersion));
+    }
+    if (displayMode & showProtection) {
+        using namespace GenPurposeFormatRoutines;
+        const int mask = m_protectionParamsMask;
+        // known is false for a setting that holds its unknown value: its
+        // formatter would turn -1.0 into a number.
+        struct Setting
+        {
+            int bit;
+            int labelId;
+            bool known;
+            std::function<QString()> format;
+        };
+        const auto known = [](float value) { return !isUnknownSingle(value); };
+        const Setting settings[] = {
+            {0x8000, 124, known(m_IoVal), [&] { return formatIoSetting(m_IoVal, m_InVal); }},
+            {0x4000, 117, known(m_IrVal), [&] { return formatIrSetting(m_IrVal, m_InVal, m_IoVal, mask); }},
+            {0x2000, 118, known(m_trVal), [&] { return formatTrSetting(m_trVal, m_tripUnitType, m_tripUnitFamily); }},
+            {0x1000, 125, true, [&] { return codeText(9, m_idmtlVal); }},
+            {0x0800, 126, known(m_ImVal), [&] { return formatIrMultiple(m_ImVal, m_InVal, m_IrVal, m_IoVal, mask); }},
+            {0x0400, 119, known(m_IsdVal), [&] { return formatIrMultiple(m_IsdVal, m_InVal, m_IrVal, m_IoVal, mask); }},
+            {0x0200, 120, known(m_tsdVal), [&] { return formatDelayBand(m_tsdVal); }},
+            {0x0100, 121, known(m_IiVal), [&] { return formatInMultiple(m_IiVal, m_InVal); }},
+            {0x0080, 122, known(m_IgVal), [&] { return formatInMultiple(m_IgVal, m_InVal); }},
+            {0x0040, 123, known(m_tgVal), [&] { return formatDelayBand(m_tgVal); }},
+        };
+        text += QLatin1String("\r\n");
+        for (const Setting &setting : settings) {
+            if (mask & setting.bit)
+                appendLine(text, setting.labelId, setting.known ? setting.format() : unknownText());
+        }
+    }
+    return text;
+}
+
+bool breaker::usesPeakCurrentTripDetection() const
+{
+    const testkitStringMgr *strings = testkitStringMgr::instance();
+    if (!strings->isFull())
+        return false;
+    const QString family = strings->getDbString(6, m_tripUnitFamily);
+    return family == QLatin1String("KX") || family == QLatin1String("QRV");
+}
+
+void breaker::cleanObj()
+{
+    *this = breaker();
+}
