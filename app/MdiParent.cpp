@@ -55,7 +55,6 @@ void MdiParent::buildMenus()
     menuEntryAbout = help->addAction(QStringLiteral("About..."));
 
     connect(menuEntryOpenTestkitConnection, &QAction::triggered, this, [] { menuCmdProcessing::openTestFileFromTestkit(); });
-    connect(menuEntryOpenFiles, &QAction::triggered, this, [] { menuCmdProcessing::openTestFileFromPc(); });
     connect(menuEntryRefreshTestkitStrings, &QAction::triggered, this, [] { menuCmdProcessing::refreshTestkitStrings(); });
     connect(menuEntryAbout, &QAction::triggered, this, [] { menuCmdProcessing::showAboutBox(); });
     connect(menuEntryExit, &QAction::triggered, this, [] { MdiParent::unloadForm(); }, Qt::QueuedConnection);

@@ -3,8 +3,8 @@
 // The commands that the main window's and the document windows' menus share.
 namespace menuCmdProcessing {
 
+// The start-up road: directory, selection, strings check, fetch, report.
 void openTestFileFromTestkit();
-void openTestFileFromPc();
 void refreshTestkitStrings();
 void showAboutBox();
 // True when the kit deleted the file.

@@ -3,6 +3,7 @@
 namespace VersionInfo {
 
 QString productName() { return QStringLiteral("VRNL Report Generator"); }
+QString applicationTitle() { return QStringLiteral("trevond"); }
 QString companyName() { return QStringLiteral("trevond"); }
 QString legalCopyright() { return QStringLiteral("Copyright (C) trevond developers"); }
 int major() { return TREVOND_VERSION_MAJOR; }

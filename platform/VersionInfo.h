@@ -6,6 +6,8 @@
 namespace VersionInfo {
 
 QString productName();
+// The title every message box carries.
+QString applicationTitle();
 QString companyName();
 QString legalCopyright();
 int major();

@@ -1,0 +1,102 @@
+#include "app/SelectEntriesDialog.h"
+
+#include "app/disableSysClose.h"
+#include "link/TestFileDirEntry.h"
+#include "resources/MessageTable.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+SelectEntriesDialog *SelectEntriesDialog::instance()
+{
+    static SelectEntriesDialog *dialog = new SelectEntriesDialog;
+    return dialog;
+}
+
+SelectEntriesDialog::SelectEntriesDialog()
+{
+    setObjectName(QStringLiteral("SelectEntriesDialog"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+
+    lstTestkitFiles = new QListWidget(this);
+    lstTestkitFiles->setObjectName(QStringLiteral("lstTestkitFiles"));
+    lstTestkitFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstTestkitFiles->installEventFilter(this);
+    OKButton = new QPushButton(this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    CancelButton = new QPushButton(this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    // Enter belongs to the list (it confirms there); no button takes it over.
+    OKButton->setAutoDefault(false);
+    CancelButton->setAutoDefault(false);
+
+    auto *buttons = new QVBoxLayout;
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    buttons->addStretch();
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(lstTestkitFiles, 1);
+    layout->addLayout(buttons);
+    resize(420, 300);
+
+    connect(OKButton, &QPushButton::clicked, this, &SelectEntriesDialog::confirmSelection);
+    connect(lstTestkitFiles, &QListWidget::itemDoubleClicked, this, &SelectEntriesDialog::confirmSelection);
+    connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+
+    disableSysClose::removeSystemMenuClose(this);
+}
+
+void SelectEntriesDialog::showModal(QWidget *owner)
+{
+    if (parentWidget() != owner)
+        setParent(owner, windowFlags());
+    Form_Load();
+    exec();
+}
+
+void SelectEntriesDialog::Form_Load()
+{
+    setWindowTitle(MessageTable::text(360));
+    OKButton->setText(MessageTable::text(182));
+    CancelButton->setText(MessageTable::text(304));
+    m_numSelections = 0;
+    lstTestkitFiles->clear();
+    const TestFileDirectory &directory = testFileDirectory();
+    for (int index = 0; index < kTestFileDirectorySize; ++index) {
+        if (!directory[index].present)
+            continue;
+        auto *item = new QListWidgetItem(directory[index].name, lstTestkitFiles);
+        item->setData(Qt::UserRole, index);
+    }
+    lstTestkitFiles->setFocus();
+}
+
+bool SelectEntriesDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstTestkitFiles && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            confirmSelection();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SelectEntriesDialog::confirmSelection()
+{
+    QVector<int> chosen;
+    for (int row = 0; row < lstTestkitFiles->count(); ++row) {
+        const QListWidgetItem *item = lstTestkitFiles->item(row);
+        if (item->isSelected())
+            chosen.append(item->data(Qt::UserRole).toInt());
+    }
+    m_numSelections = int(chosen.size());
+    if (m_numSelections > 0)
+        m_selectedIndexes = chosen;
+    accept();
+}
