@@ -125,12 +125,17 @@ void SerialRegisterBus::sendNextChunk(Port *port, Job *job)
     const int chunk = std::min(t.count - job->offset, read ? kMaxReadCount : kMaxWriteCount);
     const int address = protocolAddress(t.startRegister) + job->offset;
 
-    QModbusDataUnit unit(QModbusDataUnit::HoldingRegisters, address, quint16(chunk));
-    if (!read)
-        unit.setValues(t.values.mid(job->offset, chunk));
-
-    QModbusReply *reply = read ? port->client->sendReadRequest(unit, kUnitAddress)
-                               : port->client->sendWriteRequest(unit, kUnitAddress);
+    QModbusReply *reply = nullptr;
+    if (read) {
+        const QModbusDataUnit unit(QModbusDataUnit::HoldingRegisters, address, quint16(chunk));
+        reply = port->client->sendReadRequest(unit, kUnitAddress);
+    } else {
+        // Always function 16: Qt's write request would send a single register
+        // as function 6, which the kit does not take.
+        const QModbusRequest request(QModbusRequest::WriteMultipleRegisters, quint16(address), quint16(chunk),
+                                     quint8(2 * chunk), t.values.mid(job->offset, chunk));
+        reply = port->client->sendRawRequest(request, kUnitAddress);
+    }
     if (!reply) {
         QTimer::singleShot(0, this, [this, job] { finishJob(job, ModbusResult::kWriteFailed); });
         return;

@@ -94,7 +94,7 @@ public:
     // The "options" object as loaded, for commands that want settings of their own.
     QJsonObject options;
 
-    // Set 1 to 9; an id outside gives an empty set that is not stored.
+    // Set 1 to 9. Read-only access answers an empty set for any other id.
     QVector<StringItem> &stringSet(int set);
     const QVector<StringItem> &stringSet(int set) const;
 

@@ -91,7 +91,7 @@ class TestKitRoad : public QObject
 private:
     QTemporaryDir *folder = nullptr;
     // Every test ends well within this; a hung dialog fails fast.
-    static constexpr int kDriverTimeoutMs = 8000;
+    static constexpr int kDriverTimeoutMs = 20000;
     KitConnection *kit = nullptr;
 
     QString tabFile() const { return ProgramPaths::filePath(QStringLiteral("TabFile.txt")); }
@@ -124,7 +124,8 @@ private slots:
         testkitStringMgr::resetForTests();
         testFileDirectory().fill(TestFileDirEntry{});
         kit = new KitConnection;
-        QVERIFY(kit->start());
+        QString error;
+        QVERIFY2(kit->start(&error), qPrintable(error));
     }
 
     void cleanup()

@@ -3,24 +3,36 @@
 #include "link/zentraPrCmdForm.h"
 #include "simkit/SimKitBus.h"
 #include "simkit/SimKitDevice.h"
+#include "simkit/SimKitPtyServer.h"
 
-KitConnection::KitConnection()
-    : m_device(std::make_unique<SimKitDevice>())
+KitConnection::KitConnection(Transport transport)
+    : m_transport(transport), m_device(std::make_unique<SimKitDevice>())
 {
 }
 
 KitConnection::~KitConnection()
 {
+    // Nothing of this kit may answer into the next test.
     zentraPrCmdForm::instance()->unload();
+    if (m_server)
+        m_server->stop();
     RegisterBus::setCurrent(nullptr);
     zentraPrCmdForm::setDelayOverrideForTests(std::nullopt);
+    qunsetenv("TREVOND_COM1");
 }
 
-bool KitConnection::start()
+bool KitConnection::start(QString *error)
 {
-    m_bus = std::make_unique<SimKitBus>(*m_device);
-    RegisterBus::setCurrent(m_bus.get());
-    zentraPrCmdForm::setDelayOverrideForTests(0);
+    if (m_transport == InMemory) {
+        m_bus = std::make_unique<SimKitBus>(*m_device);
+        RegisterBus::setCurrent(m_bus.get());
+        zentraPrCmdForm::setDelayOverrideForTests(0);
+        return true;
+    }
+    m_server = std::make_unique<SimKitPtyServer>(*m_device);
+    if (!m_server->start(QString(), error))
+        return false;
+    qputenv("TREVOND_COM1", m_server->slavePath().toLocal8Bit());
     return true;
 }
 

@@ -4,23 +4,31 @@
 
 #include <memory>
 
-class SimKitDevice;
 class SimKitBus;
+class SimKitDevice;
+class SimKitPtyServer;
 
-// The simulated kit as COM 1 for a test: the device with the default
-// scenario, reached by the program's own register controls.
+// The simulated kit as COM 1 for a test, with the default scenario.
+// OverPty runs the program's real serial stack and the link's real timers
+// against the kit on a fresh pseudo-terminal; InMemory hands transactions
+// straight to the kit and cuts the link's delays to zero.
 class KitConnection
 {
 public:
-    KitConnection();
+    enum Transport { OverPty, InMemory };
+
+    explicit KitConnection(Transport transport = OverPty);
     ~KitConnection();
 
-    bool start();
+    bool start(QString *error = nullptr);
     SimKitDevice &device() { return *m_device; }
+    SimKitPtyServer *server() { return m_server.get(); }
     // A fault in the simulated kit's command-line form ("no-reply,step=0").
     void addFault(const QString &spec);
 
 private:
+    Transport m_transport;
     std::unique_ptr<SimKitDevice> m_device;
     std::unique_ptr<SimKitBus> m_bus;
+    std::unique_ptr<SimKitPtyServer> m_server;
 };

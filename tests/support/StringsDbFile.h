@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+// Writes a strings-database cache ("str.db") the way the program lays it
+// out, so a test can give testkitStringMgr a complete database without a kit.
+class StringsDbFile
+{
+public:
+    // texts[i] is set i + 1; set 8 pairs its texts with errorIds (missing ids
+    // are 0), the other sets carry id 0.
+    static bool write(const QString &filePath, const std::array<QStringList, 9> &texts,
+                      const QList<qint32> &errorIds = {});
+};
