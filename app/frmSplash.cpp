@@ -87,6 +87,8 @@ frmSplash::frmSplash()
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setFont(bold);
     cmdOK->setStyleSheet(paleYellow);
+    // Enter answers the dialog once OK is offered.
+    cmdOK->setDefault(true);
     lblCompany = new QLabel(frame);
     lblCompany->setFont(small);
     lblCompany->setAlignment(Qt::AlignRight);

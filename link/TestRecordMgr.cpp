@@ -1,5 +1,6 @@
 #include "link/TestRecordMgr.h"
 
+#include "link/CommandBlockWriter.h"
 #include "link/ModbusRegisterControl.h"
 #include "link/StrConvert.h"
 #include "link/TestFileDirEntry.h"
@@ -31,45 +32,44 @@ TestRecordMgr::TestRecordMgr()
 {
 }
 
-void TestRecordMgr::send(Operation op, std::initializer_list<int> block, bool doGetSemaphore)
+void TestRecordMgr::send(Operation op, int commandId, std::initializer_list<int> arguments, bool doGetSemaphore)
 {
     m_operation = op;
     zentraPrCmdForm *link = zentraPrCmdForm::instance();
     link->cmdCompleteHandler = &m_completion;
-    ModbusRegisterControl *control = link->protectedCmdAS();
-    control->setRegisterCount(int(block.size()));
-    int i = 0;
-    for (int value : block)
-        control->setRegisterValue(i++, value);
+    CommandBlockWriter block(*link->protectedCmdAS(), commandId);
+    for (int value : arguments)
+        block.put(value);
+    block.finish();
     link->sendCmd(doGetSemaphore);
 }
 
 void TestRecordMgr::getNumTestRecs()
 {
-    send(Operation::Count, {kDirectoryCommand, 2, 1}, true);
+    send(Operation::Count, kDirectoryCommand, {}, true);
 }
 
 void TestRecordMgr::deleteSingleTestRec(int recIndex)
 {
     m_deleteIndex = recIndex;
-    send(Operation::DeleteOne, {kDeleteCommand, 4, 1, 0, recIndex}, true);
+    send(Operation::DeleteOne, kDeleteCommand, {0, recIndex}, true);
 }
 
 void TestRecordMgr::deleteAllTestRecs()
 {
-    send(Operation::DeleteAll, {kDeleteCommand, 4, 1, 1, 0}, true);
+    send(Operation::DeleteAll, kDeleteCommand, {1, 0}, true);
 }
 
 void TestRecordMgr::getTestRecDir()
 {
     m_currentIndex = -1;
-    send(Operation::DirectoryIndexes, {kDirectoryCommand, 2, 1}, true);
+    send(Operation::DirectoryIndexes, kDirectoryCommand, {}, true);
 }
 
 void TestRecordMgr::getTestRecData(int recIndex)
 {
     m_fetchIndex = recIndex;
-    send(Operation::Fetch, {kFetchCommand, 3, 1, recIndex}, true);
+    send(Operation::Fetch, kFetchCommand, {recIndex}, true);
 }
 
 void TestRecordMgr::onCompletedOK()
@@ -132,7 +132,7 @@ void TestRecordMgr::indexListReceived()
         return;
     }
     m_currentIndex = first;
-    send(Operation::DirectoryNames, {kNameCommand, 3, 1, m_currentIndex}, false);
+    send(Operation::DirectoryNames, kNameCommand, {m_currentIndex}, false);
 }
 
 void TestRecordMgr::nameReceived()
@@ -155,7 +155,7 @@ void TestRecordMgr::nameReceived()
         return;
     }
     m_currentIndex = int(next - directory.begin());
-    send(Operation::DirectoryNames, {kNameCommand, 3, 1, m_currentIndex}, false);
+    send(Operation::DirectoryNames, kNameCommand, {m_currentIndex}, false);
 }
 
 void TestRecordMgr::fetchReceived()

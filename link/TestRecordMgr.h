@@ -1,10 +1,11 @@
 #pragma once
 
 #include "link/LinkCompletion.h"
+#include "records/TkStoredTestFileData.h"
 
 #include <QObject>
 
-class TkStoredTestFileData;
+#include <initializer_list>
 
 // Works on the test files stored in the kit: counts them, reads the kit's
 // directory with the files' names into testFileDirectory(), fetches one file
@@ -41,7 +42,7 @@ private:
 
     TestRecordMgr();
 
-    void send(Operation op, std::initializer_list<int> block, bool doGetSemaphore);
+    void send(Operation op, int commandId, std::initializer_list<int> arguments, bool doGetSemaphore);
     void onCompletedOK();
     void indexListReceived();
     void nameReceived();

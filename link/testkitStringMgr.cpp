@@ -1,5 +1,6 @@
 #include "link/testkitStringMgr.h"
 
+#include "link/CommandBlockWriter.h"
 #include "link/ModbusRegisterControl.h"
 #include "link/StrConvert.h"
 #include "link/zentraPrCmdForm.h"
@@ -41,23 +42,17 @@ public:
     qint64 remaining() const { return m_file.size() - m_file.pos(); }
     bool ok() const { return m_stream.status() == QDataStream::Ok; }
 
-    std::optional<qint16> int16()
+    template<typename T>
+    std::optional<T> number()
     {
-        qint16 v = 0;
-        if (remaining() < 2)
+        T v = 0;
+        if (remaining() < qint64(sizeof(T)))
             return std::nullopt;
         m_stream >> v;
         return ok() ? std::optional(v) : std::nullopt;
     }
-
-    std::optional<qint32> int32()
-    {
-        qint32 v = 0;
-        if (remaining() < 4)
-            return std::nullopt;
-        m_stream >> v;
-        return ok() ? std::optional(v) : std::nullopt;
-    }
+    std::optional<qint16> int16() { return number<qint16>(); }
+    std::optional<qint32> int32() { return number<qint32>(); }
 
     std::optional<QString> text()
     {
@@ -240,13 +235,10 @@ void testkitStringMgr::sendRequest(int item, bool doGetSemaphore)
 {
     zentraPrCmdForm *link = zentraPrCmdForm::instance();
     link->cmdCompleteHandler = &m_completion;
-    ModbusRegisterControl *block = link->protectedCmdAS();
-    block->setRegisterCount(5);
-    block->setRegisterValue(0, kStringsCommand);
-    block->setRegisterValue(1, 4);
-    block->setRegisterValue(2, 1);
-    block->setRegisterValue(3, m_currentSet);
-    block->setRegisterValue(4, item);
+    CommandBlockWriter block(*link->protectedCmdAS(), kStringsCommand);
+    block.put(m_currentSet);
+    block.put(item);
+    block.finish();
     link->sendCmd(doGetSemaphore);
 }
 
