@@ -37,7 +37,6 @@ public:
     };
 
     static constexpr int kStatusDataVersion = 1;
-    static constexpr int kBreakerDataVersion = 3;
     static constexpr int kBandCount = 4;
 
     static TestExecutionMgr *instance();
@@ -103,9 +102,7 @@ private:
     // The checks shared by the status and configuration replies; false when
     // an event has already reported the reply.
     bool acceptStatusReply();
-    // The done flag of a status reply; false when the reply is to be read
-    // again (the first done reply only triggers a second query).
-    bool statusIsFinal(bool done);
+    void statusReplied();
     void tripBandReplied();
 
     PendingOp m_pendingOp = OpStartAutomatic;

@@ -1,0 +1,59 @@
+#include "records/tripBandLogger.h"
+
+#include "link/TestExecutionMgr.h"
+#include "platform/ProgramPaths.h"
+#include "records/GenPurposeFormatRoutines.h"
+#include "records/LoggerError.h"
+
+tripBandLogger *tripBandLogger::instance()
+{
+    static tripBandLogger *log = new tripBandLogger;
+    return log;
+}
+
+tripBandLogger::tripBandLogger()
+{
+    m_logger.setDoTimeStampLogging(false);
+    m_logger.setFileSpec(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
+}
+
+void tripBandLogger::setIsEnabled(bool newSetting)
+{
+    const bool wasEnabled = m_logger.isEnabled();
+    m_logger.setIsEnabled(newSetting);
+    if (!wasEnabled && newSetting)
+        logHeader();
+}
+
+void tripBandLogger::logHeader()
+{
+    if (!m_logger.isEnabled())
+        return;
+    m_buffer = QStringLiteral("Logging started at: ") + Logger::currentDateTimeText()
+               + QStringLiteral("\r\n\r\n");
+    m_logger.logRecord(m_buffer);
+}
+
+QString tripBandLogger::pointLine(float ie, float tdMin, float tdMax)
+{
+    const QString tdMaxText = GenPurposeFormatRoutines::plainNumberText(tdMax);
+    return GenPurposeFormatRoutines::plainNumberText(ie) + QLatin1Char('\t')
+           + GenPurposeFormatRoutines::plainNumberText(tdMin) + QLatin1Char('\t')
+           + tdMaxText.leftJustified(kMaxColumnWidth, QLatin1Char(' '));
+}
+
+void tripBandLogger::logData(int numSamples)
+{
+    if (!m_logger.isEnabled())
+        return;
+    const TestExecutionMgr *service = TestExecutionMgr::instance();
+    const QVector<float> ie = service->ieVals();
+    const QVector<float> tdMin = service->tdMinVals();
+    const QVector<float> tdMax = service->tdMaxVals();
+    for (int i = 0; i < numSamples; ++i) {
+        if (i >= ie.size())
+            throw LoggerError(LoggerError::kSubscriptOutOfRange, QStringLiteral("tripBandLogger.logData"));
+        m_buffer = pointLine(ie[i], tdMin[i], tdMax[i]);
+        m_logger.logRecord(m_buffer);
+    }
+}
