@@ -1,0 +1,143 @@
+// The register control on Qt's Modbus RTU client against the simulated kit
+// on a pseudo-terminal: what reaches the wire, and how the control behaves
+// when the line goes away.
+#include "link/ModbusRegisterControl.h"
+#include "link/ModbusResult.h"
+#include "simkit/SimKitDevice.h"
+#include "simkit/SimKitPtyServer.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Runs one transaction and returns its result; -1 when none arrived in time.
+int run(ModbusRegisterControl &control, int timeoutMs = 3000)
+{
+    QSignalSpy done(&control, &ModbusRegisterControl::transactionCompleted);
+    control.refresh();
+    // The outcome is an event: it never arrives inside refresh().
+    if (done.count() != 0)
+        return -2;
+    if (!done.wait(timeoutMs))
+        return -1;
+    return done.takeFirst().at(0).toInt();
+}
+
+} // namespace
+
+class TestSerialRegisterBus : public QObject
+{
+    Q_OBJECT
+
+private:
+    SimKitDevice *kit = nullptr;
+    SimKitPtyServer *server = nullptr;
+
+private slots:
+    void init()
+    {
+        kit = new SimKitDevice;
+        server = new SimKitPtyServer(*kit);
+        QString error;
+        QVERIFY2(server->start(QString(), &error), qPrintable(error));
+        qputenv("TREVOND_COM1", server->slavePath().toLocal8Bit());
+    }
+
+    void cleanup()
+    {
+        delete server;
+        delete kit;
+        qunsetenv("TREVOND_COM1");
+    }
+
+    // 250 registers do not fit one Modbus read: two requests, one result.
+    void longReadGoesOutInChunks()
+    {
+        ModbusRegisterControl control(3, 250, 47730);
+        QCOMPARE(run(control), 0);
+        QStringList reads;
+        for (const QString &line : kit->transcript())
+            if (line.startsWith(QStringLiteral("read")))
+                reads << line.section(QLatin1Char(' '), 2, 3);
+        QCOMPARE(reads, (QStringList{QStringLiteral("47730 n=125"), QStringLiteral("47855 n=125")}));
+    }
+
+    // A single register is still written with function 16.
+    void singleRegisterWriteUsesFunction16()
+    {
+        ModbusRegisterControl control(16, 1, 40200);
+        control.setRegisterValue(0, 0x7800);
+        QCOMPARE(run(control), 0);
+        QVERIFY2(kit->transcript().last().contains(QStringLiteral("fn16 40200 n=1")), qPrintable(kit->transcript().last()));
+    }
+
+    void registersOutsideTheKitAreRefused()
+    {
+        ModbusRegisterControl control(3, 1, 40000 + 5000);
+        QCOMPARE(run(control), ModbusResult::kRefusedRegister);
+    }
+
+    void registerNumbersBelowTheHoldingRangeAreNotSent()
+    {
+        ModbusRegisterControl control(3, 1, 40000);
+        QCOMPARE(run(control), ModbusResult::kBadRequest);
+        QCOMPARE(kit->transcript().size(), 0);
+    }
+
+    void portThatCannotBeOpenedAnswersLater()
+    {
+        qputenv("TREVOND_COM1", "/nonexistent/tty");
+        ModbusRegisterControl control(3, 1, 47715);
+        QCOMPARE(run(control), ModbusResult::kPortCannotBeOpened);
+    }
+
+    // A second run before the first completed replaces it: one outcome.
+    void supersededTransactionIsDropped()
+    {
+        ModbusRegisterControl control(3, 2, 47718);
+        QSignalSpy done(&control, &ModbusRegisterControl::transactionCompleted);
+        control.refresh();
+        control.refresh();
+        QVERIFY(done.wait(2000));
+        QTest::qWait(100);
+        QCOMPARE(done.count(), 1);
+    }
+
+    // The kit's end of the line vanishes: the transaction ends as "no reply",
+    // the process does not spin on the dead port, and a kit that comes back
+    // on the same device is reached again.
+    void vanishedLineIsLetGo()
+    {
+        ModbusRegisterControl control(3, 1, 47715);
+        QCOMPARE(run(control), 0);
+
+        server->stop();
+        const int result = run(control);
+        QVERIFY2(result == ModbusResult::kNoReply || result == ModbusResult::kPortCannotBeOpened
+                     || result == ModbusResult::kPortLost,
+                 qPrintable(QString::number(result)));
+
+        const double before = cpuSeconds();
+        QTest::qWait(1000);
+        const double used = cpuSeconds() - before;
+        QVERIFY2(used < 0.3, qPrintable(QStringLiteral("%1 s of CPU while idle").arg(used)));
+
+        QString error;
+        QVERIFY2(server->start(QString(), &error), qPrintable(error));
+        qputenv("TREVOND_COM1", server->slavePath().toLocal8Bit());
+        QCOMPARE(run(control), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSerialRegisterBus)
+#include "tst_serialregisterbus.moc"
