@@ -157,28 +157,10 @@ private slots:
         QCOMPARE(bytes.count('\n'), 44);
     }
 
-    // A report that cannot be written is said so, and the road goes no further.
-    void unwritableReportEndsTheRoad()
-    {
-        if (geteuid() == 0)
-            QSKIP("root writes into read-only folders");
-        QTemporaryDir readOnly;
-        QFile::setPermissions(readOnly.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        ProgramPaths::setProgramFolder(readOnly.path());
-        const int shownBefore = performTestForm::instance()->timesShown();
-        ModalDriver driver(5000);
-        driver.answerMessageBox(QMessageBox::Ok, QStringLiteral("TabFile.txt"));
-        TkStoredTestFileData data;
-        TripTestDataView view;
-        view.createTabDelimitedReport(data);
-        ProgramPaths::setProgramFolder(folder.path());
-        QVERIFY(driver.allHandled());
-        QCOMPARE(performTestForm::instance()->timesShown(), shownBefore);
-    }
-
+    // A report that cannot be written is said so, and the road goes no
+    // further. A folder in the file's place refuses the write even to root.
     void unwritableReportPathEndsTheRoad()
     {
-        // A folder in the file's place cannot be opened for writing, even by root.
         QDir(folder.path()).mkdir(QStringLiteral("blocked"));
         ProgramPaths::setProgramFolder(folder.path() + QStringLiteral("/blocked"));
         QDir(folder.path() + QStringLiteral("/blocked")).mkdir(QStringLiteral("TabFile.txt"));
