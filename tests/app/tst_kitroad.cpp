@@ -18,6 +18,7 @@
 
 #include "records/breaker.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QProgressBar>
@@ -332,6 +333,39 @@ private slots:
         driver.answerMessageBox(QMessageBox::Cancel, QStringLiteral("Are you sure"));
         QVERIFY(!menuCmdProcessing::purgeTestFileFromTestkit(3));
         QCOMPARE(kit->device().commandsReceived().size(), 0);
+    }
+
+    // Refresh from the menu: the dialog stays up with the bar full until OK.
+    void refreshStringsWaitsForOk()
+    {
+        QString status;
+        int bar = -1;
+        ModalDriver driver(kDriverTimeoutMs);
+        driver.answerMessageBox(QMessageBox::Ok, QStringLiteral("may take several minutes"));
+        driver.expect(QStringLiteral("refill done"), [&](QWidget *w) {
+            auto *splash = qobject_cast<frmSplash *>(w);
+            if (!splash || !splash->cmdOK->isVisible())
+                return false;
+            status = splash->lblStatusMsg->text();
+            bar = splash->progBarStatus->value();
+            splash->cmdOK->click();
+            return true;
+        });
+        menuCmdProcessing::refreshTestkitStrings();
+        QVERIFY2(driver.allHandled(), qPrintable(driver.pending()));
+        QCOMPARE(status, QStringLiteral("Operation Complete"));
+        QCOMPARE(bar, 100);
+        QVERIFY(frmSplash::instance()->lastOperationSuccessful());
+        QVERIFY(QFile::exists(cache()));
+    }
+
+    void cancelledRefreshSendsNothing()
+    {
+        ModalDriver driver(kDriverTimeoutMs);
+        driver.answerMessageBox(QMessageBox::Cancel, QStringLiteral("may take several minutes"));
+        menuCmdProcessing::refreshTestkitStrings();
+        QVERIFY(driver.allHandled());
+        QCOMPARE(kit->device().transcript().size(), 0);
     }
 
     void aboutBoxSendsNothing()
