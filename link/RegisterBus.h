@@ -29,6 +29,11 @@ public:
     // Must call done exactly once, later, from the event loop: never inside execute.
     virtual void execute(const RegisterTransaction &transaction, Completion done) = 0;
 
+    // How long the bus itself keeps the line silent before a request goes
+    // out. A caller that wants a request on the wire a set time after the
+    // previous reply starts it this much earlier.
+    virtual int sendLeadTimeMs() const { return 0; }
+
     // The bus every register control uses; the serial bus unless replaced.
     static RegisterBus *current();
     // Tests only; nullptr puts the serial bus back. Does not take ownership.

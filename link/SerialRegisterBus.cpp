@@ -59,6 +59,7 @@ SerialRegisterBus::Port *SerialRegisterBus::portFor(const QString &devicePath)
         port->client = new QModbusRtuSerialClient(this);
         port->client->setTimeout(kReplyTimeoutMs);
         port->client->setNumberOfRetries(0);
+        port->client->setInterFrameDelay(kClientFrameGapMs * 1000);
         QModbusRtuSerialClient *client = port->client;
         connect(client, &QModbusDevice::errorOccurred, this, [this, port, client](QModbusDevice::Error e) {
             // A vanished tty keeps reporting read errors at full speed while the

@@ -23,11 +23,15 @@ public:
     static constexpr int kWatchdogMs = kReplyTimeoutMs + 300;
     static constexpr int kMaxReadCount = 125;
     static constexpr int kMaxWriteCount = 123;
+    // Qt's RTU client waits the frame gap (3.5 characters, rounded up to 2 ms
+    // at 19200 baud) before every request it sends.
+    static constexpr int kClientFrameGapMs = 2;
 
     explicit SerialRegisterBus(QObject *parent = nullptr);
     ~SerialRegisterBus() override;
 
     void execute(const RegisterTransaction &transaction, Completion done) override;
+    int sendLeadTimeMs() const override { return kClientFrameGapMs; }
 
     // Protocol address of a conventional holding-register number, -1 if none.
     static int protocolAddress(int registerNumber);

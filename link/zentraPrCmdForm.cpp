@@ -1,6 +1,7 @@
 #include "link/zentraPrCmdForm.h"
 
 #include "link/ModbusRegisterControl.h"
+#include "link/RegisterBus.h"
 #include "link/StrConvert.h"
 #include "link/ZentPrCmdCompletion.h"
 #include "link/ZentraProtocol.h"
@@ -113,7 +114,11 @@ void zentraPrCmdForm::setDelayOverrideForTests(std::optional<int> ms)
 
 int zentraPrCmdForm::delay(int ms) const
 {
-    return delayOverride().value_or(ms);
+    if (delayOverride())
+        return *delayOverride();
+    // The fixed delays are gaps on the line: the part the bus waits by itself
+    // before sending is not waited twice.
+    return std::max(0, ms - RegisterBus::current()->sendLeadTimeMs());
 }
 
 void zentraPrCmdForm::load()

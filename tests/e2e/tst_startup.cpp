@@ -1,0 +1,257 @@
+// The built program at start-up as a user meets it: its own X server, the
+// simulated kit as a separate process on a fresh pty, keys pressed through
+// the X server. The program must get through the road and end by itself.
+#include "simkit/SimKitScenario.h"
+#include "support/EventLoopWait.h"
+#include "support/SimKitProcess.h"
+#include "support/StringsDbFile.h"
+#include "support/TrevondProcess.h"
+#include "support/XSession.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString kStatusTitle = QStringLiteral("VRNL Report Generator");
+const QString kSelectionTitle = QStringLiteral("Select Files From Varnel:");
+const QString kMessageTitle = QStringLiteral("trevond");
+
+// Program start to its first window, with room for a slow machine.
+constexpr int kWindowMs = 20000;
+// A window closing after its key.
+constexpr int kCloseMs = 5000;
+// Seven unanswered semaphore reads of 500 ms each, with the retry delays
+// between them, come to about 4 s.
+constexpr int kNoReplyFloorMs = 7 * 500;
+constexpr int kNoReplyBoxMs = 20000;
+// The strings refill and the fetch on an unpaced kit take a few seconds.
+constexpr int kRoadMs = 60000;
+constexpr int kReportLines = 44;
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<XSession> x;
+    std::unique_ptr<SimKitProcess> kit;
+    std::unique_ptr<TrevondProcess> app;
+    std::optional<SimKitScenario> scenario;
+    // Why the last helper gave up.
+    QString why;
+    // When the last window answered appeared, in ms since program start.
+    qint64 lastWindowAtMs = -1;
+
+    QString seen()
+    {
+        return why + QStringLiteral("\n  windows seen: ") + (x ? x->history().join(QStringLiteral(" -> ")) : QString())
+               + QStringLiteral("\n  ") + (kit ? kit->tail() : QString())
+               + QStringLiteral("\n  program output: ") + (app ? app->output() : QString());
+    }
+
+    QString tabFile() const { return app->filePath(QStringLiteral("TabFile.txt")); }
+    QString stringsDb() const { return app->filePath(QStringLiteral("str.db")); }
+
+    bool startRoad(const SimKitProcess::Options &options)
+    {
+        kit = std::make_unique<SimKitProcess>();
+        if (!kit->start(options, &why))
+            return false;
+        QProcessEnvironment environment = x->environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        environment.insert(QStringLiteral("TREVOND_COM1"), kit->slavePath());
+        app->start(environment);
+        return true;
+    }
+
+    // Waits for the window, presses the keys in it and waits until it is gone.
+    bool answer(const QString &title, const QStringList &keys, int timeoutMs)
+    {
+        const std::optional<QString> id = x->waitForWindow(title, timeoutMs);
+        if (!id) {
+            why = QStringLiteral("no window \"%1\" within %2 ms").arg(title).arg(timeoutMs);
+            return false;
+        }
+        lastWindowAtMs = app->msSinceStart();
+        if (!x->pressKeys(*id, keys, &why))
+            return false;
+        if (!x->waitUntilGone({*id, title}, kCloseMs)) {
+            why = QStringLiteral("\"%1\" still open after %2").arg(title, keys.join(QLatin1Char('+')));
+            return false;
+        }
+        return true;
+    }
+
+    // The list opens with nothing selected, and on getting the focus Qt makes
+    // the first entry current without selecting it, so Home alone would
+    // select nothing there: Home (should no entry be current), space to
+    // select, Return to confirm.
+    bool pickFirstFile()
+    {
+        return answer(kSelectionTitle, {QStringLiteral("Home"), QStringLiteral("space"), QStringLiteral("Return")},
+                      kWindowMs);
+    }
+
+    // Watches the screen until the program ends by itself; a message box
+    // showing up meanwhile is a failure at once (it would wait forever).
+    bool watchUntilEnd(int timeoutMs)
+    {
+        bool messageBox = false;
+        EventLoopWait::until(
+            [&] {
+                const QList<XSession::Window> windows = x->visibleWindows();
+                messageBox = std::any_of(windows.begin(), windows.end(),
+                                         [](const XSession::Window &w) { return w.name == kMessageTitle; });
+                return messageBox || !app->isRunning();
+            },
+            timeoutMs, 100);
+        if (messageBox)
+            why = QStringLiteral("an unexpected message box");
+        else if (app->isRunning())
+            why = QStringLiteral("the program was still running after %1 ms").arg(timeoutMs);
+        return !app->isRunning();
+    }
+
+    // The name the selection lists first: the stored file in the lowest slot.
+    QString firstFileName() const
+    {
+        const auto &files = scenario->testFiles;
+        const auto first = std::min_element(files.begin(), files.end(),
+                                             [](const auto &a, const auto &b) { return a.index < b.index; });
+        return first->name.left(20);
+    }
+
+    // The strings database as the program must store the scenario's sets.
+    QByteArray expectedStringsDb() const
+    {
+        std::array<QStringList, 9> texts;
+        QList<qint32> errorIds;
+        for (int set = 1; set <= SimKitScenario::kStringSetCount; ++set) {
+            for (const SimKitScenario::StringItem &item : scenario->stringSet(set)) {
+                texts[set - 1] << item.text;
+                if (set == SimKitScenario::kErrorTextSet)
+                    errorIds << item.id;
+            }
+        }
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("str.db"));
+        return StringsDbFile::write(path, texts, errorIds) ? readFile(path) : QByteArray();
+    }
+
+    void verifyEndedByItself()
+    {
+        QVERIFY2(app->endedNormally(), qPrintable(seen()));
+        QCOMPARE(app->exitCode(), 0);
+    }
+
+    void verifyReport(const QString &fileName)
+    {
+        const QByteArray report = readFile(tabFile());
+        QCOMPARE(report.count("\r\n"), kReportLines);
+        QCOMPARE(report.count('\n'), kReportLines);
+        QVERIFY(report.endsWith("\r\n"));
+        QCOMPARE(report.left(report.indexOf("\r\n")), QByteArray("VRNL_file\t") + fileName.toLatin1());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const QString missing = XSession::missingTools();
+        if (!missing.isEmpty())
+            QSKIP(qPrintable(QStringLiteral("not installed: ") + missing));
+        QString error;
+        scenario = SimKitScenario::fromFile(SimKitProcess::scenarioFile(QStringLiteral("default.json")), &error);
+        QVERIFY2(scenario, qPrintable(error));
+        QVERIFY(!scenario->testFiles.isEmpty());
+    }
+
+    void init()
+    {
+        why.clear();
+        lastWindowAtMs = -1;
+        x = std::make_unique<XSession>();
+        QString error;
+        QVERIFY2(x->start(&error), qPrintable(error));
+        app = std::make_unique<TrevondProcess>();
+        QVERIFY2(app->install(&error), qPrintable(error));
+    }
+
+    void cleanup()
+    {
+        // The program first: it holds the kit's pty and the X display.
+        app.reset();
+        kit.reset();
+        x.reset();
+    }
+
+    void happyPathWritesTheReportAndTheStrings()
+    {
+        QVERIFY2(startRoad({}), qPrintable(seen()));
+        QVERIFY2(pickFirstFile(), qPrintable(seen()));
+        // The strings database is missing: the program asks to refill it, OK
+        // being the default answer.
+        QVERIFY2(answer(kMessageTitle, {QStringLiteral("Return")}, kWindowMs), qPrintable(seen()));
+        QVERIFY2(watchUntilEnd(kRoadMs), qPrintable(seen()));
+        verifyEndedByItself();
+        verifyReport(firstFileName());
+        QVERIFY(kit->commandIds().contains(266));
+        QCOMPARE(readFile(stringsDb()), expectedStringsDb());
+    }
+
+    void kitThatDoesNotAnswer()
+    {
+        QVERIFY2(startRoad({.faults = {QStringLiteral("no-reply,step=0")}}), qPrintable(seen()));
+        // The failure text, once the link has given up on the semaphore.
+        QVERIFY2(answer(kMessageTitle, {QStringLiteral("Return")}, kNoReplyBoxMs), qPrintable(seen()));
+        QVERIFY2(lastWindowAtMs >= kNoReplyFloorMs, qPrintable(QStringLiteral("failure shown after %1 ms").arg(lastWindowAtMs)));
+        // The status dialog now offers OK, its default button.
+        QVERIFY2(answer(kStatusTitle, {QStringLiteral("Return")}, kWindowMs), qPrintable(seen()));
+        QVERIFY2(watchUntilEnd(kCloseMs), qPrintable(seen()));
+        verifyEndedByItself();
+        QVERIFY(!QFile::exists(tabFile()));
+        QVERIFY(!QFile::exists(stringsDb()));
+
+        // One first try and six retries of the semaphore read, nothing else.
+        const QStringList transcript = kit->transcript();
+        QCOMPARE(transcript.size(), 7);
+        for (const QString &line : transcript)
+            QVERIFY2(line.startsWith(QStringLiteral("read fn3 47715 n=1 step=0 -> no reply")), qPrintable(line));
+    }
+
+    void completeStringsDatabaseGoesStraightToTheFetch()
+    {
+        const QByteArray db = expectedStringsDb();
+        QFile file(stringsDb());
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(db) == db.size());
+        file.close();
+
+        QVERIFY2(startRoad({}), qPrintable(seen()));
+        QVERIFY2(pickFirstFile(), qPrintable(seen()));
+        // No strings question, nothing more to answer.
+        QVERIFY2(watchUntilEnd(kRoadMs), qPrintable(seen()));
+        verifyEndedByItself();
+        verifyReport(firstFileName());
+        const QList<int> commands = kit->commandIds();
+        QVERIFY2(!commands.contains(266), qPrintable(seen()));
+        QCOMPARE(commands.count(295), 1);
+        QCOMPARE(commands.last(), 295);
+        QCOMPARE(readFile(stringsDb()), db);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStartup)
+#include "tst_startup.moc"
