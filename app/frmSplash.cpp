@@ -62,6 +62,9 @@ frmSplash::frmSplash()
     QFont big = font();
     big.setPointSize(big.pointSize() + 8);
     big.setBold(true);
+    QFont status = font();
+    status.setPointSize(status.pointSize() + 4);
+    status.setBold(true);
     QFont bold = font();
     bold.setBold(true);
     QFont small = font();
@@ -76,7 +79,8 @@ frmSplash::frmSplash()
     lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lblStatusMsg = new QLabel(frame);
     lblStatusMsg->setObjectName(QStringLiteral("lblStatusMsg"));
-    lblStatusMsg->setFont(big);
+    lblStatusMsg->setFont(status);
+    lblStatusMsg->setMinimumHeight(QFontMetrics(status).lineSpacing() * 2 + 8);
     lblStatusMsg->setStyleSheet(paleYellow);
     lblStatusMsg->setAlignment(Qt::AlignCenter);
     lblStatusMsg->setWordWrap(true);
@@ -105,7 +109,15 @@ frmSplash::frmSplash()
     grid->addWidget(lblCopyright, 4, 1, 1, 2);
     grid->addWidget(lblCompany, 5, 1, 1, 2);
     grid->setColumnStretch(1, 1);
-    setMinimumWidth(520);
+    // The parts that appear while an operation runs keep their place when
+    // hidden, so the fixed-size dialog never cuts them off.
+    for (QWidget *w : {static_cast<QWidget *>(lblStatusMsg), static_cast<QWidget *>(progBarStatus),
+                       static_cast<QWidget *>(cmdOK)}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+    setMinimumWidth(560);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmSplash::closeDialog);
 }

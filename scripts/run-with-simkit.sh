@@ -1,28 +1,75 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds, starts the simulated kit on a
-# pseudo-terminal and runs trevond against it as COM 1. Needs a display
-# (DISPLAY set); without one it runs under Xvfb and you will not see it.
+# pseudo-terminal and runs trevond against it as COM 1.
+#
+# With a display (DISPLAY set) you answer the windows yourself. Without one
+# the program runs on a private Xvfb server and this script answers as a user
+# would: it picks the first stored file and agrees to refresh the strings.
+# Either way the program's files are listed and shown when it has ended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
 scripts/build.sh
 
 workdir=$(mktemp -d)
-trap 'kill $kit 2>/dev/null || true; [ -n "${xvfb:-}" ] && kill $xvfb 2>/dev/null; rm -rf "$workdir"' EXIT
+kit="" xvfb=""
+cleanup() {
+  [ -n "$kit" ] && kill "$kit" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
 
 # The program keeps its report, strings cache and logs beside itself.
 cp build/trevond "$workdir/"
 build/simkit/trevond-simkit --scenario simkit/scenarios/default.json \
   --link "$workdir/kit" --transcript "$workdir/kit-transcript.txt" --pace > "$workdir/kit.path" &
 kit=$!
-for _ in $(seq 50); do [ -e "$workdir/kit" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -e "$workdir/kit" ] && break; sleep 0.1; done
+[ -e "$workdir/kit" ] || { echo "the simulated kit did not start" >&2; exit 1; }
 
+answer_as_user=false
 if [ -z "${DISPLAY:-}" ]; then
-  Xvfb :77 -screen 0 1280x1024x24 & xvfb=$!
-  export DISPLAY=:77
-  sleep 1
+  displayfile=$(mktemp)
+  Xvfb -displayfd 3 -r -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$displayfile")"
+  rm -f "$displayfile"
+  answer_as_user=true
+  echo "No display: running on Xvfb $DISPLAY and answering the windows as a user would."
 fi
-TREVOND_COM1="$workdir/kit" "$workdir/trevond"
-echo "trevond ended with status $?; its files:"
+
+TREVOND_COM1="$workdir/kit" QT_QPA_PLATFORM=xcb "$workdir/trevond" &
+program=$!
+
+# Waits (bounded) for a window with this title, then focuses it and sends keys.
+answer() {
+  local title=$1; shift
+  local id=""
+  for _ in $(seq 300); do
+    kill -0 "$program" 2>/dev/null || return 1
+    id=$(xdotool search --name "^${title}\$" 2>/dev/null | tail -n1 || true)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || { echo "no window \"$title\" appeared" >&2; return 1; }
+  echo "window \"$title\": pressing $*"
+  xdotool windowfocus "$id"
+  sleep 0.3
+  xdotool key "$@"
+}
+
+if $answer_as_user; then
+  answer "Select Files From Varnel:" Home space Return || true
+  answer "trevond" Return || true
+fi
+
+status=0
+wait "$program" || status=$?
+echo "trevond ended with status $status; its folder:"
 ls -l "$workdir"
-for f in TabFile.txt tripBand.log; do [ -f "$workdir/$f" ] && { echo "--- $f"; cat "$workdir/$f"; }; done
+for f in TabFile.txt tripBand.log; do
+  [ -f "$workdir/$f" ] && { echo "--- $f"; cat "$workdir/$f"; }
+done
+exit "$status"
