@@ -57,7 +57,7 @@ int main(int argc, char **argv)
         QStringLiteral("fault"),
         QStringLiteral("Inject a fault: KIND[=VALUE][,cmd=ID][,step=N][,times=N], KIND one of no-reply, "
                        "exception, kit-result, wrong-version, short-points. Repeatable."),
-        QStringLiteral("SPEC"));
+        QStringLiteral("FAULT"));
     parser.addOptions({scenarioOption, linkOption, transcriptOption, paceOption, pollsOption, faultOption});
     parser.process(app);
 
@@ -73,8 +73,8 @@ int main(int argc, char **argv)
     device.setNotDonePolls(parser.value(pollsOption).toInt(&pollsOk));
     if (!pollsOk || device.notDonePolls() < 0)
         return fail(QStringLiteral("--not-done-polls needs a number of 0 or more"));
-    for (const QString &spec : parser.values(faultOption)) {
-        const auto fault = SimKitFault::parse(spec, &error);
+    for (const QString &faultText : parser.values(faultOption)) {
+        const auto fault = SimKitFault::parse(faultText, &error);
         if (!fault)
             return fail(error);
         device.addFault(*fault);

@@ -548,7 +548,7 @@ void TestSimKitDevice::builtInScenariosAreComplete()
 
 void TestSimKitDevice::faultSpecParsing_data()
 {
-    QTest::addColumn<QString>("spec");
+    QTest::addColumn<QString>("faultText");
     QTest::addColumn<QString>("normalised"); // empty: refused
 
     QTest::newRow("kind alone") << "no-reply" << "no-reply";
@@ -562,16 +562,16 @@ void TestSimKitDevice::faultSpecParsing_data()
 
 void TestSimKitDevice::faultSpecParsing()
 {
-    QFETCH(QString, spec);
+    QFETCH(QString, faultText);
     QFETCH(QString, normalised);
 
     QString error;
-    const auto fault = SimKitFault::parse(spec, &error);
+    const auto fault = SimKitFault::parse(faultText, &error);
     QCOMPARE(fault.has_value(), !normalised.isEmpty());
     if (fault)
         QCOMPARE(fault->toString(), normalised);
     else
-        QVERIFY(error.contains(spec));
+        QVERIFY(error.contains(faultText));
 }
 
 // The real link against the kit logic through the in-memory bus.

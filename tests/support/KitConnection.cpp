@@ -36,9 +36,9 @@ bool KitConnection::start(QString *error)
     return true;
 }
 
-void KitConnection::addFault(const QString &spec)
+void KitConnection::addFault(const QString &faultText)
 {
-    const auto fault = SimKitFault::parse(spec);
+    const auto fault = SimKitFault::parse(faultText);
     Q_ASSERT(fault);
     m_device->addFault(*fault);
 }

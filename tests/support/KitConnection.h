@@ -24,7 +24,7 @@ public:
     SimKitDevice &device() { return *m_device; }
     SimKitPtyServer *server() { return m_server.get(); }
     // A fault in the simulated kit's command-line form ("no-reply,step=0").
-    void addFault(const QString &spec);
+    void addFault(const QString &faultText);
 
 private:
     Transport m_transport;
