@@ -42,7 +42,7 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
-class TestStartup : public QObject
+class TestStartupEndToEnd : public QObject
 {
     Q_OBJECT
 
@@ -253,5 +253,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartup)
+QTEST_GUILESS_MAIN(TestStartupEndToEnd)
 #include "tst_startup.moc"
