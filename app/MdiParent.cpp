@@ -7,6 +7,7 @@
 #include "platform/VersionInfo.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QToolBar>
@@ -114,8 +115,58 @@ void MdiParent::arrange(int how)
 {
     switch (how) {
     case 0: m_mdiArea->cascadeSubWindows(); break;
-    case 1:
-    case 2: m_mdiArea->tileSubWindows(); break;
+    case 1: tileInStrips(Qt::Vertical); break;
+    case 2: tileInStrips(Qt::Horizontal); break;
+    case 3: arrangeIcons(); break;
     default: break;
+    }
+}
+
+// Horizontal tiling stacks the windows one above the other, each as wide as
+// the area (strips laid out vertically); vertical tiling puts them side by side.
+void MdiParent::tileInStrips(Qt::Orientation stacking)
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *w : m_mdiArea->subWindowList())
+        if (!w->isHidden() && !w->isMinimized())
+            windows << w;
+    if (windows.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int n = int(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *w = windows[i];
+        if (w->isMaximized())
+            w->showNormal();
+        if (stacking == Qt::Vertical) {
+            const int top = area.height() * i / n;
+            w->setGeometry(0, top, area.width(), area.height() * (i + 1) / n - top);
+        } else {
+            const int left = area.width() * i / n;
+            w->setGeometry(left, 0, area.width() * (i + 1) / n - left, area.height());
+        }
+    }
+}
+
+// Minimised windows line up along the bottom edge from the left, a new row
+// above when one is full.
+void MdiParent::arrangeIcons()
+{
+    const QRect area = m_mdiArea->viewport()->rect();
+    int x = 0;
+    int rowBottom = area.height();
+    int rowHeight = 0;
+    for (QMdiSubWindow *w : m_mdiArea->subWindowList()) {
+        if (w->isHidden() || !w->isMinimized())
+            continue;
+        const QSize size = w->size();
+        if (x > 0 && x + size.width() > area.width()) {
+            x = 0;
+            rowBottom -= rowHeight;
+            rowHeight = 0;
+        }
+        w->move(x, rowBottom - size.height());
+        x += size.width();
+        rowHeight = std::max(rowHeight, size.height());
     }
 }

@@ -52,6 +52,8 @@ private:
     void Form_Load();
     void Form_Unload();
     void buildMenus();
+    void tileInStrips(Qt::Orientation stacking);
+    void arrangeIcons();
 
     QMdiArea *m_mdiArea = nullptr;
 };

@@ -7,12 +7,17 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 SelectEntriesDialog *SelectEntriesDialog::instance()
 {
-    static SelectEntriesDialog *dialog = new SelectEntriesDialog;
+    // Shown with the main window as owner, the dialog goes when that window
+    // is unloaded; the next reference loads a new one.
+    static QPointer<SelectEntriesDialog> dialog;
+    if (!dialog)
+        dialog = new SelectEntriesDialog;
     return dialog;
 }
 

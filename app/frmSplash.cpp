@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -42,7 +43,11 @@ QPixmap logoPicture()
 
 frmSplash *frmSplash::instance()
 {
-    static frmSplash *dialog = new frmSplash;
+    // Shown with the main window as owner, the dialog goes when that window
+    // is unloaded; the next reference loads a new one.
+    static QPointer<frmSplash> dialog;
+    if (!dialog)
+        dialog = new frmSplash;
     return dialog;
 }
 

@@ -2,6 +2,7 @@
 // and the road ends early, and the windows that cannot be closed from outside.
 #include "app/AppStartup.h"
 #include "app/MdiParent.h"
+#include "app/TripTestDataView.h"
 #include "app/disableSysClose.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/ProgramPaths.h"
@@ -10,6 +11,8 @@
 #include "support/ModalDriver.h"
 
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QMessageBox>
@@ -33,6 +36,20 @@ QStringList menuTree(const QList<QAction *> &actions, const QString &indent = QS
     return lines;
 }
 
+// Loads the main window with a kit that never answers: the road ends at its
+// first step and the window stays loaded (hidden) for the test.
+MdiParent *loadMainWindowAfterFailedRoad(KitConnection &kit)
+{
+    if (!kit.start())
+        return nullptr;
+    kit.addFault(QStringLiteral("no-reply,step=0"));
+    ModalDriver driver(10000);
+    driver.answerMessageBox(QMessageBox::Ok);
+    driver.pressStatusOk();
+    MdiParent::hideForm();
+    return driver.allHandled() ? MdiParent::loaded() : nullptr;
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -40,6 +57,13 @@ class TestStartup : public QObject
     Q_OBJECT
 
 private slots:
+    // A failed check must not leave the main window to the next test.
+    void cleanup()
+    {
+        MdiParent::unloadForm();
+        ProgramPaths::setProgramFolder(QString());
+    }
+
     void closeFromOutsideAndEscAreIgnored()
     {
         QDialog dialog;
@@ -134,6 +158,78 @@ private slots:
         QVERIFY(!zentraPrCmdForm::instance()->isLoaded());
         QCOMPARE(kit.device().transactionCount(0), 7);
         ProgramPaths::setProgramFolder(QString());
+    }
+
+    // "Close/Exit" takes the document windows down before the link.
+    void closeExitUnloadsDocumentWindowsThenTheLink()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(loadMainWindowAfterFailedRoad(kit));
+
+        QStringList order;
+        for (int slot : {0, 1}) {
+            connect(MdiParent::testDataViews(slot), &QObject::destroyed, this, [&order, slot] {
+                order << QStringLiteral("view %1, link %2").arg(slot).arg(zentraPrCmdForm::instance()->isLoaded() ? "loaded" : "unloaded");
+            });
+        }
+        MdiParent::loaded()->menuEntryExit->trigger();
+        QTRY_COMPARE(MdiParent::loaded(), nullptr);
+        QCOMPARE(order, (QStringList{QStringLiteral("view 0, link loaded"), QStringLiteral("view 1, link loaded")}));
+        QVERIFY(!zentraPrCmdForm::instance()->isLoaded());
+        QCOMPARE(MdiParent::existingTestDataView(0), nullptr);
+    }
+
+    void arrangeDocumentWindows_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("1 tile horizontally: one above the other") << 1;
+        QTest::newRow("2 tile vertically: side by side") << 2;
+        QTest::newRow("3 icons of minimised windows along the bottom") << 3;
+    }
+
+    // Runs after a road that unloaded the main window, so it also shows that
+    // the main window and its dialogs can be loaded again.
+    void arrangeDocumentWindows()
+    {
+        QFETCH(int, how);
+        QTemporaryDir folder;
+        ProgramPaths::setProgramFolder(folder.path());
+        KitConnection kit(KitConnection::InMemory);
+        MdiParent *main = loadMainWindowAfterFailedRoad(kit);
+        QVERIFY(main);
+
+        main->resize(640, 480);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QList<QMdiSubWindow *> windows;
+        for (int i = 0; i < 3; ++i) {
+            windows << main->mdiArea()->addSubWindow(new QWidget);
+            windows.last()->resize(150, 100);
+            windows.last()->show();
+        }
+        QMdiSubWindow *minimised = windows.takeLast();
+        minimised->showMinimized();
+        minimised->move(200, 100);
+        const QRect before = windows.first()->geometry();
+
+        main->arrange(how);
+
+        const QRect area = main->mdiArea()->viewport()->rect();
+        const QRect a = windows[0]->geometry();
+        const QRect b = windows[1]->geometry();
+        if (how == 1) {
+            QCOMPARE(a, QRect(0, 0, area.width(), area.height() / 2));
+            QCOMPARE(b, QRect(0, area.height() / 2, area.width(), area.height() - area.height() / 2));
+        } else if (how == 2) {
+            QCOMPARE(a, QRect(0, 0, area.width() / 2, area.height()));
+            QCOMPARE(b, QRect(area.width() / 2, 0, area.width() - area.width() / 2, area.height()));
+        } else {
+            QCOMPARE(minimised->geometry().bottomLeft(), QPoint(0, area.height() - 1));
+            QCOMPARE(windows.first()->geometry(), before);
+        }
+        // Tiling leaves the minimised window where it was.
+        if (how != 3)
+            QCOMPARE(minimised->pos(), QPoint(200, 100));
     }
 };
 
