@@ -159,6 +159,11 @@ private slots:
         QVERIFY(service->ieVals().isEmpty());
         QVERIFY(service->tdMinVals().isEmpty());
         QVERIFY(service->tdMaxVals().isEmpty());
+        // A new, empty result record, the one later replies fill in place.
+        const TripTestData &first = service->automaticTripTestDataObject(0);
+        QCOMPARE(first.tdActual(), 0.0f);
+        QCOMPARE(int(first.errorCode()), 0);
+        QCOMPARE(int(first.status()), 0);
     }
 
     void commandBlocks_data()
@@ -270,7 +275,9 @@ private slots:
 
         // Result record: tdActual, error code, status in the high byte.
         const Registers first = Registers{0, 1, 1} + floatRegs(1.0f) + Registers{0, 0x0500};
-        Registers second = Registers{0, 1, secondSaysDone ? quint16(1) : quint16(0)} + floatRegs(2.5f)
+        // A not-done reply carries a value no other row uses, to show it is not taken.
+        Registers second = Registers{0, 1, secondSaysDone ? quint16(1) : quint16(0)}
+                           + floatRegs(secondSaysDone ? 2.5f : 4.25f)
                            + Registers{0, 0x0700};
         if (automatic)
             second += floatRegs(3.5f) + Registers{0, 0x0800} + floatRegs(0) + Registers{0, 0}
@@ -298,6 +305,9 @@ private slots:
             if (secondSaysDone) {
                 QCOMPARE(manual->tdActual(), 2.5f);
                 QCOMPARE(int(manual->status()), 7);
+            } else {
+                // Neither the first done reply nor the not-done one is taken.
+                QVERIFY(manual->tdActual() != 1.0f && manual->tdActual() != 4.25f);
             }
         }
     }
