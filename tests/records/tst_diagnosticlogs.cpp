@@ -13,6 +13,7 @@
 #include "records/TripTestConfig.h"
 #include "records/TripTestData.h"
 #include "records/breaker.h"
+#include "support/LogLines.h"
 
 #include <QtTest>
 
@@ -27,19 +28,8 @@ namespace {
 // Every stamp of these tests shows this moment.
 const QDateTime kNow(QDate(2026, 3, 4), QTime(5, 6, 7));
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// One written line: the stamp, blanks up to the record column, the record.
-QByteArray line(const QString &record)
-{
-    const QString stamp = Logger::currentDateTimeText();
-    return (stamp.leftJustified(Logger::kRecordColumn - 1, QLatin1Char(' ')) + record + QStringLiteral("\r\n"))
-        .toLatin1();
-}
+using LogLines::fileContents;
+using LogLines::stamped;
 
 const QString kStarted = QStringLiteral("Logging started\r\n\r\n");
 
@@ -167,22 +157,22 @@ private slots:
         QVERIFY(!QFile::exists(log->fileSpec()));
 
         log->setIsEnabled(true);
-        QCOMPARE(contents(log->fileSpec()), line(header));
+        QCOMPARE(fileContents(log->fileSpec()), stamped(header));
         write();
-        QVERIFY(contents(log->fileSpec()).size() > line(header).size());
+        QVERIFY(fileContents(log->fileSpec()).size() > stamped(header).size());
 
         log->setIsEnabled(true);
-        QCOMPARE(contents(log->fileSpec()), QByteArray());
+        QCOMPARE(fileContents(log->fileSpec()), QByteArray());
         log->logHeader();
-        QCOMPARE(contents(log->fileSpec()), line(header));
+        QCOMPARE(fileContents(log->fileSpec()), stamped(header));
 
         log->setIsEnabled(false);
         write();
         log->logHeader();
-        QCOMPARE(contents(log->fileSpec()), line(header));
+        QCOMPARE(fileContents(log->fileSpec()), stamped(header));
 
         log->setIsEnabled(true);
-        QCOMPARE(contents(log->fileSpec()), line(header));
+        QCOMPARE(fileContents(log->fileSpec()), stamped(header));
     }
 
     void fileErrors_data() { eachLog(); }
@@ -295,7 +285,7 @@ private slots:
         QFETCH(QString, record);
         log->setIsEnabled(true);
         write();
-        QCOMPARE(contents(log->fileSpec()), line(kStarted) + line(record));
+        QCOMPARE(fileContents(log->fileSpec()), stamped(kStarted) + stamped(record));
     }
 };
 

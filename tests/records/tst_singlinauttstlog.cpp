@@ -8,6 +8,7 @@
 #include "records/TripTestConfig.h"
 #include "records/TripTestData.h"
 #include "records/breaker.h"
+#include "support/LogLines.h"
 #include "support/StringsDbFile.h"
 
 #include <QtTest>
@@ -22,18 +23,8 @@ Q_DECLARE_METATYPE(Fields)
 
 namespace {
 
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QByteArray line(const QString &record)
-{
-    const QString stamp = Logger::currentDateTimeText();
-    return (stamp.leftJustified(Logger::kRecordColumn - 1, QLatin1Char(' ')) + record + QStringLiteral("\r\n"))
-        .toLatin1();
-}
+using LogLines::fileContents;
+using LogLines::stamped;
 
 // Each text blank-padded up to the column of the next; the last as it is.
 QString row(const Fields &fields)
@@ -214,7 +205,7 @@ private slots:
         log->setIsEnabled(true);
         log->setIsEnabled(true); // emptied, without the titles
         log->logData(b, cfg, result, type);
-        QCOMPARE(contents(log->fileSpec()), line(row(fields)));
+        QCOMPARE(fileContents(log->fileSpec()), stamped(row(fields)));
     }
 
     // Without every name the row would be misleading: the line holds only
@@ -228,7 +219,7 @@ private slots:
         breaker b;
         b.setInVal(400);
         log->logData(b, TripTestConfig(), TripTestData(), 0);
-        QCOMPARE(contents(log->fileSpec()), line(QString()));
+        QCOMPARE(fileContents(log->fileSpec()), stamped(QString()));
         loadStrings(true);
     }
 };
