@@ -11,6 +11,7 @@
 #include "link/ZentraProtocol.h"
 #include "link/zentraPrCmdForm.h"
 #include "support/CompletionRecorder.h"
+#include "support/SimKitCommandRun.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,8 +19,8 @@
 namespace {
 
 using namespace ZentraProtocol;
+using namespace SimKitCommandRun;
 using Outcome = SimKitDevice::Outcome;
-using Words = QVector<quint16>;
 
 // One test file with values chosen so that every register is easy to write
 // out by hand, plus a small strings database.
@@ -55,45 +56,6 @@ SimKitScenario testScenario()
     if (!scenario)
         qFatal("test scenario: %s", qPrintable(error));
     return *scenario;
-}
-
-Words accessWord()
-{
-    return StrConvert::stringToRegisters(writeAccessWord()).mid(0, kWriteAccessRegisterCount);
-}
-
-Words relock()
-{
-    return StrConvert::stringToRegisters(relockWord()).mid(0, kRelockRegisterCount);
-}
-
-// The master's side of one command, as the link runs it: semaphore, write
-// access, block, relock, result polls until done; then the reply registers.
-struct Run
-{
-    int result = -1;
-    int polls = 0;
-    Words reply;
-};
-
-Run runCommand(SimKitDevice &kit, const Words &block, int replyCount = 0)
-{
-    Run run;
-    kit.handle(3, kSemaphoreRegister, 1);
-    kit.handle(16, kWriteAccessRegister, kWriteAccessRegisterCount, accessWord());
-    kit.handle(16, kCommandBlockRegister, int(block.size()), block);
-    kit.handle(16, kWriteAccessRegister, kRelockRegisterCount, relock());
-    for (;;) {
-        const Outcome pair = kit.handle(3, kResultPairRegister, 2);
-        ++run.polls;
-        if (pair.kind != Outcome::Answered || pair.values.value(0) != 0) {
-            run.result = pair.kind == Outcome::Answered ? pair.values.value(1) : -1;
-            break;
-        }
-    }
-    if (replyCount > 0)
-        run.reply = kit.handle(3, kReplyBufferRegister, replyCount).values;
-    return run;
 }
 
 QString hex(const Words &words)
