@@ -1,8 +1,8 @@
 #include "link/BreakerParamsMgr.h"
 
 #include "link/CommandBlockWriter.h"
-#include "link/ModbusRegisterControl.h"
-#include "link/motorolaConvert.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/motorolaConvert.h"
 #include "link/zentraPrCmdForm.h"
 #include "records/breaker.h"
 

@@ -1,7 +1,7 @@
 #include "link/CommandBlockWriter.h"
 
-#include "link/ModbusRegisterControl.h"
-#include "link/motorolaConvert.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/motorolaConvert.h"
 #include "records/TripTestConfig.h"
 #include "records/breaker.h"
 

@@ -1,8 +1,8 @@
 #include "link/TestRecordMgr.h"
 
 #include "link/CommandBlockWriter.h"
-#include "link/ModbusRegisterControl.h"
-#include "link/StrConvert.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/StrConvert.h"
 #include "link/TestFileDirEntry.h"
 #include "link/zentraPrCmdForm.h"
 #include "records/GenPurposeFormatRoutines.h"

@@ -1,8 +1,8 @@
 #include "link/testkitStringMgr.h"
 
 #include "link/CommandBlockWriter.h"
-#include "link/ModbusRegisterControl.h"
-#include "link/StrConvert.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/StrConvert.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramPaths.h"

@@ -1,8 +1,8 @@
 #include "link/zentraPrCmdForm.h"
 
-#include "link/ModbusRegisterControl.h"
-#include "link/RegisterBus.h"
-#include "link/StrConvert.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/RegisterBus.h"
+#include "link/bus/StrConvert.h"
 #include "link/ZentPrCmdCompletion.h"
 #include "link/ZentraProtocol.h"
 

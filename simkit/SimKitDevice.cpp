@@ -3,7 +3,7 @@
 #include "simkit/SimKitRecordCommands.h"
 #include "simkit/SimKitTestCommands.h"
 
-#include "link/StrConvert.h"
+#include "link/bus/StrConvert.h"
 #include "link/ZentraProtocol.h"
 #include "platform/AnsiCodec.h"
 

@@ -3,7 +3,7 @@
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitRegisterLayout.h"
 
-#include "link/motorolaConvert.h"
+#include "link/bus/motorolaConvert.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
