@@ -42,4 +42,5 @@ void CommandBlockWriter::finish(int lengthField)
 {
     m_control.setRegisterCount(m_next);
     m_control.setRegisterValue(1, lengthField < 0 ? m_next - 1 : lengthField);
+    m_finished = true;
 }

@@ -3,6 +3,8 @@
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitRegisterLayout.h"
 
+#include "link/KitCommandTable.h"
+
 namespace SimKitRecordCommands {
 
 namespace {
@@ -85,11 +87,11 @@ SimKitReply stringItem(SimKitRequest &request)
 
 void install(SimKitDevice &device)
 {
-    device.registerCommand(266, stringItem);
-    device.registerCommand(292, deleteFiles);
-    device.registerCommand(293, fileName);
-    device.registerCommand(294, directory);
-    device.registerCommand(295, fileData);
+    device.registerCommand(KitCommand::kStringsDatabase, stringItem);
+    device.registerCommand(KitCommand::kDeleteTestFiles, deleteFiles);
+    device.registerCommand(KitCommand::kTestFileName, fileName);
+    device.registerCommand(KitCommand::kTestFileDirectory, directory);
+    device.registerCommand(KitCommand::kFetchTestFile, fileData);
 }
 
 } // namespace SimKitRecordCommands

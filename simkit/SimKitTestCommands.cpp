@@ -3,6 +3,7 @@
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitRegisterLayout.h"
 
+#include "link/KitCommandTable.h"
 #include "link/bus/motorolaConvert.h"
 
 #include <QJsonArray>
@@ -174,7 +175,7 @@ public:
         SimKitReply reply;
         reply.dataVersionRegister = 1;
         const quint32 mask = quint32(integer(breakerScan().value("fixedMask"), 0));
-        reply.registers << quint16(replyErrorCode(300)) << quint16(kBreakerDataVersion)
+        reply.registers << quint16(replyErrorCode(KitCommand::kReadBreakerParameters)) << quint16(kBreakerDataVersion)
                         << scannedBreaker(request.scenario)
                         << quint16(breakerScan().value("hardwareConnected").toBool(true) ? 1 : 0)
                         << quint16(mask >> 16) << quint16(mask & 0xFFFF);
@@ -243,7 +244,7 @@ public:
     SimKitReply manualStatus(SimKitRequest &)
     {
         const bool done = m_manual.statusDone();
-        SimKitReply reply = statusReply(304, done);
+        SimKitReply reply = statusReply(KitCommand::kManualTestStatus, done);
         appendResult(reply.registers, done ? resultFrom(testRun().value("manualResult"), {0.25f, 0, 5}) : Result{});
         return reply;
     }
@@ -252,7 +253,7 @@ public:
     SimKitReply automaticStatus(SimKitRequest &)
     {
         const bool done = m_automatic.statusDone();
-        SimKitReply reply = statusReply(307, done);
+        SimKitReply reply = statusReply(KitCommand::kAutomaticTestStatus, done);
         const Result passed{(m_automaticTdMin + m_automaticTdMax) / 2.0f, 0, kStatusTestPassed};
         for (int band = 0; band < 4; ++band) {
             const bool tested = done && band == m_automaticBand;
@@ -267,7 +268,7 @@ public:
         const QJsonObject config = objectOrDefault(testRun(), "automaticConfig", kDefaultAutomaticConfig);
         SimKitReply reply;
         reply.dataVersionRegister = 1;
-        reply.registers << quint16(replyErrorCode(308)) << quint16(kTestDataVersion)
+        reply.registers << quint16(replyErrorCode(KitCommand::kAutomaticTestConfiguration)) << quint16(kTestDataVersion)
                         << quint16(integer(config.value("validTripTestMask"), 0));
         const QJsonArray configs = config.value("configs").toArray();
         for (int band = 0; band < 4; ++band) {
@@ -345,18 +346,19 @@ void install(SimKitDevice &device)
 {
     auto commands = std::make_shared<Commands>(device);
     // Scanner on and off, clearing a scan or test error: done, nothing to say.
-    for (int id : {298, 299, 311, 314})
+    for (int id : {KitCommand::kStartScanner, KitCommand::kStopScanner, KitCommand::kClearScanError,
+                   KitCommand::kClearTestError})
         device.registerCommand(id, [](SimKitRequest &) { return done(); });
-    device.registerCommand(300, [commands](SimKitRequest &r) { return commands->breakerParameters(r); });
-    device.registerCommand(301, [commands](SimKitRequest &r) { return commands->validOptions(r); });
-    device.registerCommand(302, [commands](SimKitRequest &r) { return commands->startManual(r); });
-    device.registerCommand(303, [commands](SimKitRequest &) { return commands->stopManual(); });
-    device.registerCommand(304, [commands](SimKitRequest &r) { return commands->manualStatus(r); });
-    device.registerCommand(305, [commands](SimKitRequest &r) { return commands->startAutomatic(r); });
-    device.registerCommand(306, [commands](SimKitRequest &) { return commands->stopAutomatic(); });
-    device.registerCommand(307, [commands](SimKitRequest &r) { return commands->automaticStatus(r); });
-    device.registerCommand(308, [commands](SimKitRequest &r) { return commands->automaticConfig(r); });
-    device.registerCommand(309, [commands](SimKitRequest &r) { return commands->tripBand(r); });
+    device.registerCommand(KitCommand::kReadBreakerParameters, [commands](SimKitRequest &r) { return commands->breakerParameters(r); });
+    device.registerCommand(KitCommand::kValidOptions, [commands](SimKitRequest &r) { return commands->validOptions(r); });
+    device.registerCommand(KitCommand::kStartManualTest, [commands](SimKitRequest &r) { return commands->startManual(r); });
+    device.registerCommand(KitCommand::kStopManualTest, [commands](SimKitRequest &) { return commands->stopManual(); });
+    device.registerCommand(KitCommand::kManualTestStatus, [commands](SimKitRequest &r) { return commands->manualStatus(r); });
+    device.registerCommand(KitCommand::kStartAutomaticTest, [commands](SimKitRequest &r) { return commands->startAutomatic(r); });
+    device.registerCommand(KitCommand::kStopAutomaticTest, [commands](SimKitRequest &) { return commands->stopAutomatic(); });
+    device.registerCommand(KitCommand::kAutomaticTestStatus, [commands](SimKitRequest &r) { return commands->automaticStatus(r); });
+    device.registerCommand(KitCommand::kAutomaticTestConfiguration, [commands](SimKitRequest &r) { return commands->automaticConfig(r); });
+    device.registerCommand(KitCommand::kTripBandPoints, [commands](SimKitRequest &r) { return commands->tripBand(r); });
 }
 
 } // namespace SimKitTestCommands
