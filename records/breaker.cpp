@@ -1,7 +1,7 @@
 #include "records/breaker.h"
 
-#include "link/ModbusRegisterControl.h"
-#include "link/StrConvert.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/StrConvert.h"
 #include "link/testkitStringMgr.h"
 #include "records/GenPurposeFormatRoutines.h"
 #include "records/RegisterFields.h"

@@ -1,6 +1,6 @@
-#include "link/SerialRegisterBus.h"
+#include "link/bus/SerialRegisterBus.h"
 
-#include "link/ModbusResult.h"
+#include "link/bus/ModbusResult.h"
 #include "platform/ComPorts.h"
 
 #include <QModbusReply>
