@@ -104,7 +104,9 @@ public:
     // 211, 213: one code, 0 applied, 1 source failure, 2 sensor failure.
     SimKitReply calibrationTable(const char *key) const
     {
-        return word(int(integer(options().value("calibration").toObject().value(key), 0)));
+        SimKitReply reply = word(int(integer(options().value("calibration").toObject().value(key), 0)));
+        reply.errorRegister = 0;
+        return reply;
     }
 
     // 273 (block: the switch word).

@@ -444,6 +444,8 @@ void TestSimKitDevice::commandFaults_data()
     QTest::newRow("kit error in a source's status word")
         << "kit-error=7,cmd=201,times=1" << QVector<Words>{{201, 4, 1, 0x3FC0, 0}, {201, 4, 1, 0x3FC0, 0}} << 0
         << "7 0";
+    QTest::newRow("calibration reply outside 0 to 2")
+        << "kit-error=3,cmd=213" << QVector<Words>{{213, 9, 1, 1, 0x4270, 0, 0x42F0, 0, 0x42F0, 0}} << 0 << "3";
     QTest::newRow("kit error leaves a reply without one alone") << "kit-error=7" << QVector<Words>{directory} << 0
                                                                  << "3";
     QTest::newRow("kit result from the third command on")
