@@ -106,35 +106,52 @@ void TestSimKitBreakerScan::readKeepsPicks()
 
 void TestSimKitBreakerScan::optionListsFollowPicks_data()
 {
+    QTest::addColumn<QByteArray>("options"); // empty: the default scenario's
     QTest::addColumn<Words>("edits");
     QTest::addColumn<Words>("request");
     QTest::addColumn<Words>("reply");
 
     const Words tripUnitTypes{301, 3, 1, 5};
     const Words trValues{301, 3, 1, 10};
-    QTest::newRow("trip unit types of the scanned family") << Words{} << tripUnitTypes << Words{2, 0x0002, 0x0005};
-    QTest::newRow("trip unit types after a picked family") << Words{3, 0x03FF} << tripUnitTypes << Words{1, 0x0007};
-    QTest::newRow("a family without a list of its own") << Words{3, 0x04FF} << tripUnitTypes << Words{1, 0x0000};
-    QTest::newRow("tr values of the scanned In") << Words{} << trValues << Words{2, 0x4080, 0x0000, 0x4100, 0x0000};
-    QTest::newRow("tr values after a picked In") << Words{13, 0x4548, 14, 0x0000} << trValues
-                                                 << Words{1, 0x4000, 0x0000};
-    QTest::newRow("an In without a list and no fallback") << Words{13, 0x4448, 14, 0x0000} << trValues << Words{0};
-    QTest::newRow("Ig ranges of the scanned type") << Words{} << Words{301, 3, 1, 17} << Words{2, 0x0000, 0x0001};
+    const QByteArray options = R"({"breakerScan": {"validOptions": {
+        "5": {"after": "tripUnitFamily", "1": [2, 5], "3": [7], "*": [0]},
+        "10": {"after": "InVal", "1600": [4, 8], "3200": [2]},
+        "17": {"after": "tripUnitType", "7": [[0.2, 0.3]], "*": [[0.5], [0.6]]}
+    }}})";
+    QTest::newRow("trip unit types of the scanned family")
+        << options << Words{} << tripUnitTypes << Words{2, 0x0002, 0x0005};
+    QTest::newRow("trip unit types after a picked family")
+        << options << Words{3, 0x03FF} << tripUnitTypes << Words{1, 0x0007};
+    QTest::newRow("a family without a list of its own")
+        << options << Words{3, 0x04FF} << tripUnitTypes << Words{1, 0x0000};
+    QTest::newRow("tr values of the scanned In")
+        << options << Words{} << trValues << Words{2, 0x4080, 0x0000, 0x4100, 0x0000};
+    QTest::newRow("tr values after a picked In")
+        << options << Words{13, 0x4548, 14, 0x0000} << trValues << Words{1, 0x4000, 0x0000};
+    QTest::newRow("an In without a list and no fallback")
+        << options << Words{13, 0x4448, 14, 0x0000} << trValues << Words{0};
+    QTest::newRow("Ig ranges of the scanned type")
+        << options << Words{} << Words{301, 3, 1, 17} << Words{2, 0x0000, 0x0001};
     QTest::newRow("Ig values after a picked type")
-        << Words{3, 0x0107} << Words{301, 3, 1, 18, 0} << Words{2, 0x3E4C, 0xCCCD, 0x3E99, 0x999A};
+        << options << Words{3, 0x0107} << Words{301, 3, 1, 18, 0} << Words{2, 0x3E4C, 0xCCCD, 0x3E99, 0x999A};
+    // The default scenario: the special trip unit and its tr codes.
+    QTest::newRow("default, types of the scanned family") << QByteArray() << Words{} << tripUnitTypes
+                                                         << Words{3, 0x0000, 0x0002, 0x0005};
+    QTest::newRow("default, types after picking family 3") << QByteArray() << Words{3, 0x03FF} << tripUnitTypes
+                                                          << Words{2, 0x0006, 0x0007};
+    QTest::newRow("default, tr codes after picking type 7")
+        << QByteArray() << Words{3, 0x0307} << trValues
+        << Words{3, 0x0000, 0x0000, 0x3F80, 0x0000, 0x4000, 0x0000};
 }
 
 void TestSimKitBreakerScan::optionListsFollowPicks()
 {
+    QFETCH(QByteArray, options);
     QFETCH(Words, edits);
     QFETCH(Words, request);
     QFETCH(Words, reply);
 
-    SimKitDevice kit(scenarioWithOptions(R"({"breakerScan": {"validOptions": {
-        "5": {"after": "tripUnitFamily", "1": [2, 5], "3": [7], "*": [0]},
-        "10": {"after": "InVal", "1600": [4, 8], "3200": [2]},
-        "17": {"after": "tripUnitType", "7": [[0.2, 0.3]], "*": [[0.5], [0.6]]}
-    }}})"));
+    SimKitDevice kit(scenarioWithOptions(options));
     QCOMPARE(runCommand(kit, breakerBlock(300, pickedBreaker(edits))).result, 0);
     QCOMPARE(runCommand(kit, request, int(reply.size())).reply, reply);
 }

@@ -146,8 +146,8 @@ private slots:
                                                  << "automaticTestStartRequestIssued" << QVariantList{12};
         QTest::newRow("305 of another band starts") << "refuse-start=12,band=0x8000" << "" << 5
                                                    << "automaticTestStartRequestIssued" << QVariantList{0};
-        QTest::newRow("307 kit error in one reply") << "kit-error=44,cmd=307,times=1" << "" << 1 << "errorAtTestkit"
-                                                   << QVariantList{44};
+        QTest::newRow("307 kit error in one reply")
+            << "kit-error=44,cmd=307,times=1" << "" << 1 << "errorAtTestkit" << QVariantList{44};
     }
 
     void testExecutionFaults()
