@@ -58,6 +58,14 @@ SimKitScenario testScenario()
     return *scenario;
 }
 
+// "ok", "none" (no reply) or "exN".
+QString outcomeText(const Outcome &o)
+{
+    return o.kind == Outcome::Answered ? QStringLiteral("ok")
+           : o.kind == Outcome::NoReply ? QStringLiteral("none")
+                                        : QStringLiteral("ex%1").arg(o.exceptionCode);
+}
+
 QString hex(const Words &words)
 {
     QStringList parts;
@@ -384,9 +392,7 @@ void TestSimKitDevice::faults()
     QStringList got;
     int result = -1;
     auto note = [&got](const Outcome &o) {
-        got << (o.kind == Outcome::Answered ? QStringLiteral("ok")
-                : o.kind == Outcome::NoReply ? QStringLiteral("none")
-                                             : QStringLiteral("ex%1").arg(o.exceptionCode));
+        got << outcomeText(o);
         return o;
     };
     note(kit.handle(3, kSemaphoreRegister, 1));
@@ -508,12 +514,7 @@ void TestSimKitDevice::plainReadFaults()
 
     SimKitDevice kit(testScenario());
     kit.addFault(*SimKitFault::parse(fault));
-    auto plainRead = [&kit] {
-        const Outcome o = kit.handle(3, kVersionInfoRegister, 8);
-        return o.kind == Outcome::Answered ? QStringLiteral("ok")
-               : o.kind == Outcome::NoReply ? QStringLiteral("none")
-                                            : QStringLiteral("ex%1").arg(o.exceptionCode);
-    };
+    auto plainRead = [&kit] { return outcomeText(kit.handle(3, kVersionInfoRegister, 8)); };
     QStringList got{plainRead()};
     QSignalSpy lines(&kit, &SimKitDevice::transactionHandled);
     runCommand(kit, {294, 2, 1}, 4);
