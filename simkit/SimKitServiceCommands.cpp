@@ -104,7 +104,9 @@ public:
     // 211, 213: one code, 0 applied, 1 source failure, 2 sensor failure.
     SimKitReply calibrationTable(const char *key) const
     {
-        return word(int(integer(options().value("calibration").toObject().value(key), 0)));
+        SimKitReply reply = word(int(integer(options().value("calibration").toObject().value(key), 0)));
+        reply.errorRegister = 0;
+        return reply;
     }
 
     // 273 (block: the switch word).
@@ -160,13 +162,17 @@ void install(SimKitDevice &device)
     device.registerCommand(kVoltageSourceOn, [c](SimKitRequest &r) { return c->voltageOn(r); });
     device.registerCommand(kVoltageSourceOff, [c](SimKitRequest &) { return c->voltageOff(); });
     device.registerCommand(kPresentVoltage, [c](SimKitRequest &) { return c->presentVoltage(); });
-    device.registerCommand(kCurrentCalibrationTable, [c](SimKitRequest &) { return c->calibrationTable("currentReply"); });
-    device.registerCommand(kVoltageCalibrationTable, [c](SimKitRequest &) { return c->calibrationTable("voltageReply"); });
+    device.registerCommand(kCurrentCalibrationTable,
+                           [c](SimKitRequest &) { return c->calibrationTable("currentReply"); });
+    device.registerCommand(kVoltageCalibrationTable,
+                           [c](SimKitRequest &) { return c->calibrationTable("voltageReply"); });
     device.registerCommand(kWriteSwitches, [c](SimKitRequest &r) { return c->writeSwitches(r); });
     device.registerCommand(kReadSwitches, [c](SimKitRequest &) { return c->readSwitches(); });
     device.registerCommand(kSensors, [c](SimKitRequest &) { return c->sensors(); });
-    device.registerCommand(kZentrabusStatistics, [c](SimKitRequest &) { return c->busCounters("zentrabus", kZentrabusCounters); });
-    device.registerCommand(kModbusStatistics, [c](SimKitRequest &) { return c->busCounters("modbus", kModbusCounters); });
+    device.registerCommand(kZentrabusStatistics,
+                           [c](SimKitRequest &) { return c->busCounters("zentrabus", kZentrabusCounters); });
+    device.registerCommand(kModbusStatistics,
+                           [c](SimKitRequest &) { return c->busCounters("modbus", kModbusCounters); });
 }
 
 } // namespace SimKitServiceCommands

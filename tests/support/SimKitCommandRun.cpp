@@ -10,6 +10,25 @@ namespace SimKitCommandRun {
 using namespace ZentraProtocol;
 using Outcome = SimKitDevice::Outcome;
 
+Words unknownBreaker()
+{
+    return Words{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,         // 0-3 byte pairs
+                 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, // 4-8 serial number
+                 0xBF80, 0x0000, 0xBF80, 0x0000,         // 9-12 hw, fw version
+                 0xBF80, 0x0000, 0xBF80, 0x0000,         // 13-16 In, Io
+                 0xFFFF, 0x00FF,                         // 17 Ir range index, 18 Idmtl
+                 0xBF80, 0x0000, 0xBF80, 0x0000, 0xBF80, 0x0000, 0xBF80, 0x0000, 0xBF80, 0x0000, // 19-28
+                 0xFFFF, 0x0000, 0xBF80, 0x0000,         // 29 Ii range index, 31-32 Ii
+                 0xFFFF, 0x0000, 0xBF80, 0x0000,         // 33 Ig range index, 35-36 Ig
+                 0xBF80, 0x0000,                         // 37-38 tg
+                 0x0000, 0x0000, 0x0000, 0x0000};        // 39-42 masks
+}
+
+Words breakerBlock(int commandId, const Words &breaker, const Words &tail)
+{
+    return Words{quint16(commandId), quint16(3 + breaker.size() + tail.size()), 0x0001, 0x0003} + breaker + tail;
+}
+
 Words accessWord()
 {
     return StrConvert::stringToRegisters(writeAccessWord()).mid(0, kWriteAccessRegisterCount);

@@ -18,6 +18,13 @@ struct Run
     Words reply;
 };
 
+// The 43 registers of a breaker record that holds only unknown values, as a
+// fresh record of the program writes them.
+Words unknownBreaker();
+// The block of a command that carries a breaker (300, 302, 305: header with
+// data version 3, the breaker, then `tail`).
+Words breakerBlock(int commandId, const Words &breaker, const Words &tail = {});
+
 Words accessWord();
 Words relock();
 Run runCommand(SimKitDevice &kit, const Words &block, int replyCount = 0);
