@@ -5,6 +5,7 @@
 #include "link/testkitStringMgr.h"
 #include "records/GenPurposeFormatRoutines.h"
 #include "records/RegisterFields.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 #include <bit>
@@ -19,7 +20,7 @@ quint8 highByte(qint16 reg) { return quint8(quint16(reg) >> 8); }
 quint8 lowByte(qint16 reg) { return quint8(quint16(reg) & 0xFF); }
 int bytePair(quint8 high, quint8 low) { return (high << 8) | low; }
 
-QString unknownText() { return MessageTable::text(136); }
+QString unknownText() { return MessageTable::text(MsgId::kUnknown); }
 
 QString codeText(int stringSet, quint8 code)
 {
@@ -131,21 +132,21 @@ QString breaker::asString(quint8 displayMode) const
 
     QString text;
     if (displayMode & showBreaker) {
-        appendLine(text, 105, codeText(1, m_breakerFamily));
-        appendLine(text, 106, codeText(2, m_breakerType));
-        appendLine(text, 108, codeText(3, m_standard));
-        appendLine(text, 107, codeText(4, m_rating));
-        appendLine(text, 109, m_numPoles == unknownCode ? unknownText() : QString::number(m_numPoles));
+        appendLine(text, MsgId::kBreakerFamily, codeText(1, m_breakerFamily));
+        appendLine(text, MsgId::kBreakerType, codeText(2, m_breakerType));
+        appendLine(text, MsgId::kStandard, codeText(3, m_standard));
+        appendLine(text, MsgId::kInterruptRating, codeText(4, m_rating));
+        appendLine(text, MsgId::kNumberPoles, m_numPoles == unknownCode ? unknownText() : QString::number(m_numPoles));
     }
     if (displayMode & showTripUnit) {
-        appendLine(text, 111, codeText(6, m_tripUnitFamily));
-        appendLine(text, 112, codeText(5, m_tripUnitType));
-        appendLine(text, 110, numberText(m_InVal));
+        appendLine(text, MsgId::kTripUnitFamily, codeText(6, m_tripUnitFamily));
+        appendLine(text, MsgId::kTripUnitType, codeText(5, m_tripUnitType));
+        appendLine(text, MsgId::kInVal, numberText(m_InVal));
     }
     if (displayMode & showIdentification) {
-        appendLine(text, 113, m_serialNum.isEmpty() ? unknownText() : m_serialNum);
-        appendLine(text, 114, numberText(m_hwVersion));
-        appendLine(text, 115, numberText(m_fwVersion));
+        appendLine(text, MsgId::kSerialNumber, m_serialNum.isEmpty() ? unknownText() : m_serialNum);
+        appendLine(text, MsgId::kHardwareVersion, numberText(m_hwVersion));
+        appendLine(text, MsgId::kFirmwareVersion, numberText(m_fwVersion));
     }
     if (displayMode & showProtection) {
         using namespace GenPurposeFormatRoutines;
@@ -161,16 +162,16 @@ QString breaker::asString(quint8 displayMode) const
         };
         const auto known = [](float value) { return !isUnknownSingle(value); };
         const Setting settings[] = {
-            {0x8000, 124, known(m_IoVal), [&] { return formatIoSetting(m_IoVal, m_InVal); }},
-            {0x4000, 117, known(m_IrVal), [&] { return formatIrSetting(m_IrVal, m_InVal, m_IoVal, mask); }},
-            {0x2000, 118, known(m_trVal), [&] { return formatTrSetting(m_trVal, m_tripUnitType, m_tripUnitFamily); }},
-            {0x1000, 125, true, [&] { return codeText(9, m_idmtlVal); }},
-            {0x0800, 126, known(m_ImVal), [&] { return formatIrMultiple(m_ImVal, m_InVal, m_IrVal, m_IoVal, mask); }},
-            {0x0400, 119, known(m_IsdVal), [&] { return formatIrMultiple(m_IsdVal, m_InVal, m_IrVal, m_IoVal, mask); }},
-            {0x0200, 120, known(m_tsdVal), [&] { return formatDelayBand(m_tsdVal); }},
-            {0x0100, 121, known(m_IiVal), [&] { return formatInMultiple(m_IiVal, m_InVal); }},
-            {0x0080, 122, known(m_IgVal), [&] { return formatInMultiple(m_IgVal, m_InVal); }},
-            {0x0040, 123, known(m_tgVal), [&] { return formatDelayBand(m_tgVal); }},
+            {0x8000, MsgId::kIo, known(m_IoVal), [&] { return formatIoSetting(m_IoVal, m_InVal); }},
+            {0x4000, MsgId::kIr, known(m_IrVal), [&] { return formatIrSetting(m_IrVal, m_InVal, m_IoVal, mask); }},
+            {0x2000, MsgId::kTr, known(m_trVal), [&] { return formatTrSetting(m_trVal, m_tripUnitType, m_tripUnitFamily); }},
+            {0x1000, MsgId::kIdmtl, true, [&] { return codeText(9, m_idmtlVal); }},
+            {0x0800, MsgId::kIm, known(m_ImVal), [&] { return formatIrMultiple(m_ImVal, m_InVal, m_IrVal, m_IoVal, mask); }},
+            {0x0400, MsgId::kIsd, known(m_IsdVal), [&] { return formatIrMultiple(m_IsdVal, m_InVal, m_IrVal, m_IoVal, mask); }},
+            {0x0200, MsgId::kTsd, known(m_tsdVal), [&] { return formatDelayBand(m_tsdVal); }},
+            {0x0100, MsgId::kIi, known(m_IiVal), [&] { return formatInMultiple(m_IiVal, m_InVal); }},
+            {0x0080, MsgId::kIg, known(m_IgVal), [&] { return formatInMultiple(m_IgVal, m_InVal); }},
+            {0x0040, MsgId::kTg, known(m_tgVal), [&] { return formatDelayBand(m_tgVal); }},
         };
         text += QLatin1String("\r\n");
         for (const Setting &setting : settings) {
