@@ -125,6 +125,9 @@ void zentraPrCmdForm::unload()
         delete control;
         control = nullptr;
     }
+    // The port stays locked for as long as it is open: no other program (or
+    // user) can open it until then.
+    RegisterBus::current()->closePorts();
     m_loaded = false;
 }
 
