@@ -8,6 +8,7 @@
 #include "link/TestFileDirEntry.h"
 #include "link/testkitStringMgr.h"
 #include "records/TkStoredTestFileData.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 namespace {
@@ -32,7 +33,7 @@ bool ensureStringsDatabase()
 {
     if (testkitStringMgr::instance()->isFull())
         return true;
-    if (!AppMessageBox::confirm(owner(), MessageTable::text(352)))
+    if (!AppMessageBox::confirm(owner(), MessageTable::text(MsgId::kOperationRequiresPrerequisiteMessageExchange)))
         return false;
     return runStatusDialog(frmSplash::ModeRefillAndClose);
 }
@@ -46,7 +47,7 @@ void openTestFileFromTestkit()
     if (!runStatusDialog(frmSplash::ModeReadDirectory))
         return;
     if (countStoredTestFiles() == 0) {
-        AppMessageBox::inform(owner(), MessageTable::text(234));
+        AppMessageBox::inform(owner(), MessageTable::text(MsgId::kNoTestFilesCurrentlyStored));
         return;
     }
 
@@ -63,7 +64,7 @@ void openTestFileFromTestkit()
 
     const int slot = findFreeViewSlot();
     if (slot == -1) {
-        AppMessageBox::inform(owner(), MessageTable::text(235));
+        AppMessageBox::inform(owner(), MessageTable::text(MsgId::kCloseOneCurrentWindowsBefore));
         return;
     }
 
@@ -75,7 +76,7 @@ void openTestFileFromTestkit()
 
 void refreshTestkitStrings()
 {
-    if (AppMessageBox::confirm(owner(), MessageTable::text(170)))
+    if (AppMessageBox::confirm(owner(), MessageTable::text(MsgId::kOperationTakeSeveralMinutesComplete)))
         runStatusDialog(frmSplash::ModeRefillAndWait);
 }
 
@@ -86,7 +87,7 @@ void showAboutBox()
 
 bool purgeTestFileFromTestkit(int recIndex)
 {
-    if (!AppMessageBox::confirm(owner(), MessageTable::text(353)))
+    if (!AppMessageBox::confirm(owner(), MessageTable::text(MsgId::kSureWantPurgeTestFile)))
         return false;
     return runStatusDialog(frmSplash::ModePurgeTestFile, recIndex);
 }

@@ -24,13 +24,11 @@ KitService::~KitService()
 void KitService::takeLink()
 {
     zentraPrCmdForm *link = zentraPrCmdForm::instance();
+    // A request this one replaces (of this service or another) lends
+    // nothing: what it had borrowed goes back when this request ends.
     ZentPrCmdCompletion *holder = link->cmdCompleteHandler;
-    if (holder != &m_completion) {
-        // A service whose request this one replaces lends nothing: what it
-        // had borrowed goes back when this request ends.
-        auto *replaced = dynamic_cast<Completion *>(holder);
-        m_lender = replaced ? replaced->m_service.m_lender : holder;
-    }
+    auto *replaced = dynamic_cast<Completion *>(holder);
+    m_lender = replaced ? replaced->m_service.m_lender : holder;
     link->cmdCompleteHandler = &m_completion;
 }
 

@@ -3,6 +3,7 @@
 #include "link/CommandBlockWriter.h"
 #include "link/KitCommandTable.h"
 #include "link/bus/motorolaConvert.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 #include <QDebug>
@@ -56,14 +57,14 @@ void TestExecutionMgr::setMessageBoxHandler(MessageBoxHandler handler)
 TripTestConfig &TestExecutionMgr::automaticTripTestCfgObject(int Index)
 {
     if (Index > 3 && !m_silentMode)
-        showMessage(MessageTable::text(171) + QString::number(Index));
+        showMessage(MessageTable::text(MsgId::kTripTestCfgIndexError) + QString::number(Index));
     return m_automaticTripTestCfgs[Index & 3];
 }
 
 TripTestData &TestExecutionMgr::automaticTripTestDataObject(int Index)
 {
     if (Index > 3 && !m_silentMode)
-        showMessage(MessageTable::text(172) + QString::number(Index));
+        showMessage(MessageTable::text(MsgId::kTripTestDataIndexError) + QString::number(Index));
     return m_automaticTripTestResults[Index & 3];
 }
 

@@ -4,6 +4,7 @@
 #include "link/KitCommandTable.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramPaths.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 #include <QDataStream>
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr int kCountRequest = -1;
-constexpr int kMsgUnknown = 136;
-constexpr int kMsgUnknownError = 137;
 
 QString cacheFilePath()
 {
@@ -119,18 +118,18 @@ QString testkitStringMgr::getDbString(int stringSetId, int subElementId) const
 {
     const StringSet *s = set(stringSetId);
     if (!s)
-        return MessageTable::text(kMsgUnknown);
+        return MessageTable::text(MsgId::kUnknown);
     const int known = std::min<qsizetype>(s->count, std::min(s->strings.size(), s->ids.size()));
     if (stringSetId == kErrorTextSet) {
         for (int i = 0; i < known; ++i) {
             if (s->ids[i] == subElementId)
                 return s->strings[i];
         }
-        return MessageTable::text(kMsgUnknownError);
+        return MessageTable::text(MsgId::kUnknownError);
     }
     if (subElementId >= 0 && subElementId < known)
         return s->strings[subElementId];
-    return MessageTable::text(kMsgUnknown);
+    return MessageTable::text(MsgId::kUnknown);
 }
 
 int testkitStringMgr::getNumSubElements(int stringSetId) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/FailureCode.h"
 #include "link/KitService.h"
 
 #include <QString>
@@ -24,7 +25,7 @@ public:
     static constexpr int kSetCount = 9;
     static constexpr int kErrorTextSet = 8;
     static constexpr int kCacheVersion = 2;
-    static constexpr int kItemOutsideSet = 0x5001;
+    static constexpr int kItemOutsideSet = FailureCode::kInvalidStringIndex;
 
     static testkitStringMgr *instance();
 

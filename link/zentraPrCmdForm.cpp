@@ -1,5 +1,6 @@
 #include "link/zentraPrCmdForm.h"
 
+#include "link/FailureCode.h"
 #include "link/KitCommandTable.h"
 #include "link/ZentPrCmdCompletion.h"
 #include "link/ZentraProtocol.h"
@@ -80,8 +81,8 @@ KitCommandInfo zentraPrCmdForm::cmdInfo(int commandId)
 int zentraPrCmdForm::kitResultFailureCode(quint16 kitResultCode)
 {
     if (kitResultCode >= 1 && kitResultCode <= 0xFFF)
-        return 0x4000 + kitResultCode;
-    return 0x14000 + kitResultCode;
+        return FailureCode::kKitResult + kitResultCode;
+    return FailureCode::kKitResultOutOfRange + kitResultCode;
 }
 
 void zentraPrCmdForm::setDelayOverrideForTests(std::optional<int> ms)
@@ -124,6 +125,9 @@ void zentraPrCmdForm::unload()
         delete control;
         control = nullptr;
     }
+    // The port stays locked for as long as it is open: no other program (or
+    // user) can open it until then.
+    RegisterBus::current()->closePorts();
     m_loaded = false;
 }
 
@@ -232,8 +236,8 @@ void zentraPrCmdForm::onTransactionCompleted(int step, int result)
     const bool ok = step == StepSendCommand ? s == 0 : s <= 0;
     if (ok)
         stepSucceeded(step);
-    else if (s == 2)
-        fail(2, step);
+    else if (s == FailureCode::kRefusedRegister)
+        fail(FailureCode::kRefusedRegister, step);
     else
         retry(step, result);
 }
@@ -257,7 +261,7 @@ void zentraPrCmdForm::stepSucceeded(int step)
         if (m_currentCmdId == ZentraProtocol::kImmediateCommandId) {
             complete();
         } else if (!idInRange) {
-            fail(0x3000, m_currentCmdId);
+            fail(FailureCode::kIllegalCommand, m_currentCmdId);
         } else {
             writeGuardWord(m_controls[StepDisableSend], ZentraProtocol::relockWord(),
                            ZentraProtocol::kRelockRegisterCount);
@@ -275,7 +279,7 @@ void zentraPrCmdForm::stepSucceeded(int step)
         } else if (pair->registerValue(1) != 0) {
             fail(kitResultFailureCode(quint16(pair->registerValue(1))), m_currentCmdId);
         } else if (!idInRange) {
-            fail(0x3000, m_currentCmdId);
+            fail(FailureCode::kIllegalCommand, m_currentCmdId);
         } else {
             ModbusRegisterControl *fixed = m_controls[StepFixedReply];
             const int length = cmdInfo(m_currentCmdId).fixedReturnLen;

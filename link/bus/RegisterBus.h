@@ -34,6 +34,10 @@ public:
     // previous reply starts it this much earlier.
     virtual int sendLeadTimeMs() const { return 0; }
 
+    // Lets go of every port the bus holds open (and of its lock); the next
+    // transaction opens its port again.
+    virtual void closePorts() {}
+
     // The bus every register control uses. The program installs the serial
     // bus at start-up and tests install theirs; while none is installed every
     // transaction ends as a port that cannot be opened.

@@ -44,6 +44,12 @@ SerialRegisterBus::~SerialRegisterBus()
     }
 }
 
+void SerialRegisterBus::closePorts()
+{
+    for (Port *port : std::as_const(m_ports))
+        dropConnection(port);
+}
+
 int SerialRegisterBus::protocolAddress(int registerNumber)
 {
     const int address = registerNumber - 40001;

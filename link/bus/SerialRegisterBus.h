@@ -32,6 +32,8 @@ public:
 
     void execute(const RegisterTransaction &transaction, Completion done) override;
     int sendLeadTimeMs() const override { return kClientFrameGapMs; }
+    // A transaction still out ends as no reply.
+    void closePorts() override;
 
     // Protocol address of a conventional holding-register number, -1 if none.
     static int protocolAddress(int registerNumber);

@@ -96,12 +96,22 @@ private slots:
         QCOMPARE(m_lender.completions + m_lender.failures, 0);
     }
 
-    // The replaced service lends nothing: the window's handler comes back,
+    // A replaced request lends nothing: the window's handler comes back when
+    // the request that replaced it ends, whichever service sent that one,
     // and the replaced request's outcome is never heard.
+    void replacedRequestGivesTheFirstLenderBack_data()
+    {
+        QTest::addColumn<bool>("sameService");
+        QTest::newRow("by another service") << false;
+        QTest::newRow("by the same service") << true;
+    }
+
     void replacedRequestGivesTheFirstLenderBack()
     {
+        QFETCH(bool, sameService);
         ProbeService first;
-        ProbeService second;
+        ProbeService other;
+        ProbeService &second = sameService ? first : other;
         QSignalSpy firstAnswered(&first, &ProbeService::answered);
         QSignalSpy secondAnswered(&second, &ProbeService::answered);
 
@@ -111,9 +121,10 @@ private slots:
 
         QCOMPARE(link()->cmdCompleteHandler, &m_lender);
         settle();
-        QCOMPARE(firstAnswered.count(), 0);
         QCOMPARE(secondAnswered.count(), 1);
+        QCOMPARE(firstAnswered.count(), sameService ? 1 : 0);
         QCOMPARE(m_kit->device().commandsReceived().size(), 1);
+        QCOMPARE(m_kit->device().commandsReceived().first().value(0), quint16(KitCommand::kStopScanner));
     }
 
     void destroyedServiceLeavesItsOutcomeToNoOne()
