@@ -1,0 +1,12 @@
+#include "records/SerializationError.h"
+
+SerializationError::SerializationError(int number, const QString &source)
+    : m_number(number), m_source(source),
+      m_what(QStringLiteral("%1 (%2)").arg(number).arg(source).toUtf8())
+{
+}
+
+const char *SerializationError::what() const noexcept
+{
+    return m_what.constData();
+}
