@@ -38,7 +38,11 @@ MdiParent::MdiParent()
     buildMenus();
 }
 
-MdiParent::~MdiParent() = default;
+MdiParent::~MdiParent()
+{
+    // The area still reports activations while the window's parts go.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+}
 
 MdiParent *MdiParent::loaded()
 {
@@ -59,6 +63,7 @@ void MdiParent::buildMenus()
     m_ownMenus = menuBar()->actions();
 
     connect(menuEntryOpenTestkitConnection, &QAction::triggered, this, [] { menuCmdProcessing::openTestFileFromTestkit(); });
+    connect(menuEntryOpenFiles, &QAction::triggered, this, [] { menuCmdProcessing::openTestFileFromPc(); });
     connect(menuEntryRefreshTestkitStrings, &QAction::triggered, this, [] { menuCmdProcessing::refreshTestkitStrings(); });
     connect(menuEntryAbout, &QAction::triggered, this, [] { menuCmdProcessing::showAboutBox(); });
     connect(menuEntryExit, &QAction::triggered, this, [] { MdiParent::unloadForm(); }, Qt::QueuedConnection);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CommonFileDialog.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -50,6 +52,8 @@ public:
     QAction *menuEntryExit = nullptr;
     QAction *menuEntryAbout = nullptr;
     QToolBar *Toolbar1 = nullptr;
+    // The file dialog of the open-from-file command.
+    CommonFileDialog CommonDialog1;
 
 private:
     MdiParent();

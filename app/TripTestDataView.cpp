@@ -277,6 +277,9 @@ void TripTestDataView::buildMenus()
     connect(menuEntryOpenTestkitConnection, &QAction::triggered, this, [] { menuCmdProcessing::openTestFileFromTestkit(); });
     connect(menuEntryRefreshTestkitStrings, &QAction::triggered, this, [] { menuCmdProcessing::refreshTestkitStrings(); });
     connect(menuEntryAbout, &QAction::triggered, this, [] { menuCmdProcessing::showAboutBox(); });
+    connect(menuEntryOpenFiles, &QAction::triggered, this, [] { menuCmdProcessing::openTestFileFromPc(); });
+    connect(menuEntrySave, &QAction::triggered, this, &TripTestDataView::menuEntrySave_Click);
+    connect(menuEntrySaveAs, &QAction::triggered, this, &TripTestDataView::menuEntrySaveAs_Click);
     connect(menuEntryPrint, &QAction::triggered, this, &TripTestDataView::menuEntryPrint_Click);
     connect(menuEntryPurgeSingleFromTestKit, &QAction::triggered, this,
             &TripTestDataView::menuEntryPurgeSingleFromTestKit_Click);
@@ -297,11 +300,23 @@ void TripTestDataView::setColumnCaptions()
     lblStatusColumn->setText(MessageTable::text(MsgId::kStatus));
 }
 
+void TripTestDataView::displayTestFileFromPc(const PcStoredTestFileData &thePcStoredData)
+{
+    myTestFile.clone(thePcStoredData);
+    const QString boxText = commentsForBox(myTestFile.theTestComments());
+    if (txtAnnotate->toPlainText() != boxText)
+        txtAnnotate->setPlainText(boxText);
+    showTestFileData(myTestFile.theTestFileData());
+    m_isFromPc = true;
+    menuEntryPurgeSingleFromTestKit->setEnabled(false);
+    menuEntrySave->setEnabled(false);
+}
+
 void TripTestDataView::displayTestFileFromTestkit(const TkStoredTestFileData &theData)
 {
-    m_testFileData.clone(theData);
-    m_testComments.clear();
-    showTestFileData(m_testFileData);
+    myTestFile.theTestFileData().clone(theData);
+    myTestFile.setTheTestComments(QString());
+    showTestFileData(myTestFile.theTestFileData());
     m_isFromPc = false;
     menuEntryPurgeSingleFromTestKit->setEnabled(true);
     menuEntrySave->setEnabled(true);
@@ -418,8 +433,40 @@ bool TripTestDataView::event(QEvent *e)
 
 void TripTestDataView::txtAnnotate_Change()
 {
-    m_testComments = commentsFromBox(txtAnnotate->toPlainText());
+    myTestFile.setTheTestComments(commentsFromBox(txtAnnotate->toPlainText()));
     menuEntrySave->setEnabled(true);
+}
+
+// The enabled Save entry marks comments not yet saved.
+void TripTestDataView::menuEntrySave_Click()
+{
+    if (m_currentFileName.isEmpty()) {
+        menuEntrySaveAs_Click();
+        return;
+    }
+    if (saveTo(m_currentFileName))
+        menuEntrySave->setEnabled(false);
+}
+
+void TripTestDataView::menuEntrySaveAs_Click()
+{
+    const std::optional<QString> chosen = CommonDialog1.showSave(this);
+    if (!chosen || !saveTo(*chosen))
+        return;
+    menuEntrySave->setEnabled(false);
+    m_currentFileName = *chosen;
+    setWindowTitle(*chosen);
+}
+
+// The old file is replaced only by a complete new one: a write that fails
+// half way leaves it as it was.
+bool TripTestDataView::saveTo(const QString &path)
+{
+    if (myTestFile.writeFile(path))
+        return true;
+    AppMessageBox::inform(this, MessageTable::text(MsgId::kErrorOccurredWhileAttemptingSave) + QLatin1Char(' ')
+                                    + MessageTable::text(MsgId::kColon) + QLatin1Char(' ') + path);
+    return false;
 }
 
 bool TripTestDataView::printForm(QPrinter &printer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/CommonFileDialog.h"
+#include "records/PcStoredTestFileData.h"
 #include "records/TkStoredTestFileData.h"
 
 #include <QList>
@@ -33,7 +34,9 @@ public:
     // kit directory index (0 to 99, decimal) of the kit test file shown.
     QString Tag;
 
-    // Fill the window; neither sets the caption or Tag nor shows the window.
+    // Fill the window with its own copy of the test file; neither sets the
+    // caption or Tag nor shows the window.
+    void displayTestFileFromPc(const PcStoredTestFileData &thePcStoredData);
     void displayTestFileFromTestkit(const TkStoredTestFileData &theData);
 
     // Writes "TabFile.txt" in the program's folder from theData, then runs the
@@ -54,6 +57,8 @@ public:
     // window becomes its active child).
     void Form_Activate();
 
+    // The test file shown, with the comments as they stand in the box.
+    const PcStoredTestFileData &testFile() const { return myTestFile; }
     bool isFromPc() const { return m_isFromPc; }
     QString currentFileName() const { return m_currentFileName; }
 
@@ -109,6 +114,10 @@ private:
     void fillWindowMenu();
 
     void txtAnnotate_Change();
+    void menuEntrySave_Click();
+    void menuEntrySaveAs_Click();
+    // Writes the test file to path; on failure says so and returns false.
+    bool saveTo(const QString &path);
     void menuEntryPrint_Click();
     void menuEntryPurgeSingleFromTestKit_Click();
     void menuEntryExit_Click();
@@ -117,8 +126,7 @@ private:
     QLabel *addLabel(int left, int top, int width, int height, const QFont &font, bool shown);
     QFrame *addLine(int y);
 
-    TkStoredTestFileData m_testFileData;
-    QString m_testComments;
+    PcStoredTestFileData myTestFile;
     bool m_isFromPc = false;
     QString m_currentFileName;
     bool m_activated = false;
