@@ -1,14 +1,11 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
-
-#include <exception>
+#include "records/RunTimeError.h"
 
 // The one run-time error that reading a record from its name(value) text
 // raises, and so the one type that the opener of a PC test file catches.
 // number() tells the cause; source() where it arose.
-class SerializationError : public std::exception
+class SerializationError : public RunTimeError
 {
 public:
     // A "(" that is never balanced, or text left over with no "(" at all;
@@ -24,15 +21,5 @@ public:
     // A PC test file that cannot be opened or read; source: the file's path.
     static constexpr int kFileAccess = 75;
 
-    SerializationError(int number, const QString &source);
-
-    int number() const { return m_number; }
-    QString source() const { return m_source; }
-
-    const char *what() const noexcept override;
-
-private:
-    int m_number;
-    QString m_source;
-    QByteArray m_what;
+    using RunTimeError::RunTimeError;
 };

@@ -1,0 +1,10 @@
+#!/bin/sh
+# Runs one fuzz target for a bounded time: run-target.sh TARGET SEEDS WORKDIR SECONDS
+# New inputs go to WORKDIR/corpus, never into the seeds; a crash, a hang
+# (-timeout) or an allocation beyond the limits ends it with a failure and
+# leaves the input in WORKDIR/artifacts.
+set -eu
+target=$1 seeds=$2 work=$3 seconds=$4
+mkdir -p "$work/corpus" "$work/artifacts"
+exec "$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=512 -malloc_limit_mb=512 \
+    -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "$seeds"
