@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
+#include <QPicture>
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -471,13 +472,22 @@ bool TripTestDataView::saveTo(const QString &path)
 
 bool TripTestDataView::printForm(QPrinter &printer)
 {
+    // Painted straight onto a printer, a widget goes as one screen-resolution
+    // bitmap; recorded first, its texts and lines reach the page at the
+    // printer's own resolution.
+    QPicture form;
+    QPainter recorder(&form);
+    render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    recorder.end();
+
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    // Twips are 1/1440 inch and 15 to the pixel: 96 pixels to the inch.
-    const double scale = printer.resolution() / (1440.0 / kTwipsPerPixel);
+    // The picture is replayed at its own resolution's size on the page; the
+    // form is measured at 96 pixels to the inch (1440 twips, 15 per pixel).
+    const double scale = form.logicalDpiX() / (1440.0 / kTwipsPerPixel);
     painter.scale(scale, scale);
-    render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.drawPicture(0, 0, form);
     return painter.end();
 }
 

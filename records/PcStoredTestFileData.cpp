@@ -73,7 +73,9 @@ bool PcStoredTestFileData::writeFile(const QString &path) const
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray contents = fileContents();
-    if (file.write(contents) != contents.size()) {
+    // commit() does not look at the flush it starts itself: a write that the
+    // file system cuts short there would still replace the old file.
+    if (file.write(contents) != contents.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
