@@ -241,7 +241,6 @@ void TripTestDataView::buildControls()
     txtAnnotate->setGeometry(twips(480), twips(8640), twips(6495), twips(1215));
     txtAnnotate->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtAnnotate->setFont(plain);
-    txtAnnotate->setFocus();
     connect(txtAnnotate, &QPlainTextEdit::textChanged, this, &TripTestDataView::txtAnnotate_Change);
 }
 
@@ -497,7 +496,7 @@ void TripTestDataView::menuEntryPrint_Click()
         AppMessageBox::inform(this, MessageTable::text(MsgId::kNoPrinterInstalledSystemPrinting));
         return;
     }
-    QPrinter printer(QPrinterInfo::defaultPrinter());
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     if (!printForm(printer))
         AppMessageBox::inform(this, MessageTable::text(MsgId::kErrorOccurredWhileAttemptingPrint));
 }
