@@ -106,8 +106,8 @@ void openTestFileFromPc()
     if (!ensureStringsDatabase())
         return;
 
-    const CommonFileDialog fileDialog = MdiParent::loaded() ? MdiParent::loaded()->CommonDialog1 : CommonFileDialog();
-    const std::optional<QString> chosen = fileDialog.showOpen(owner());
+    const std::optional<QString> chosen =
+        MdiParent::loaded() ? MdiParent::loaded()->CommonDialog1.showOpen(owner()) : CommonFileDialog().showOpen(nullptr);
     if (!chosen)
         return;
     QFile file(*chosen);
@@ -116,13 +116,18 @@ void openTestFileFromPc()
         return;
     }
 
+    // The shared record keeps its last good file when this one fails.
     PcStoredTestFileData *shared = PcStoredTestFileData::instance();
-    try {
-        const QByteArray contents = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw SerializationError(SerializationError::kFileAccess, *chosen);
-        shared->readFileContents(contents);
-    } catch (const SerializationError &) {
+    const QByteArray contents = file.readAll();
+    bool isTestFile = file.error() == QFileDevice::NoError;
+    if (isTestFile) {
+        try {
+            shared->readFileContents(contents);
+        } catch (const SerializationError &) {
+            isTestFile = false;
+        }
+    }
+    if (!isTestFile) {
         AppMessageBox::inform(owner(), MessageTable::text(MsgId::kFileSelectedDoesNotAppear));
         return;
     }

@@ -636,6 +636,22 @@ private slots:
         QCOMPARE(menuCmdProcessing::findFreeViewSlot(), 1);
     }
 
+    void fromFileWithEverySlotTaken()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        MdiParent *main = loadMainWindowAfterFailedRoad(kit);
+        QVERIFY(main);
+        for (int i = 0; i < MdiParent::kViewSlots; ++i)
+            MdiParent::testDataViews(i)->Tag = QStringLiteral("1");
+        answerFileDialogs(path(QStringLiteral("never.vtf")));
+        ModalDriver driver(5000);
+        driver.answerMessageBox(QMessageBox::Ok);
+        main->menuEntryOpenFiles->trigger();
+        QCOMPARE(driver.messageTexts,
+                 QStringList{QStringLiteral("You must close one of the current windows before another can be opened.")});
+        QCOMPARE(dialogsShown, 0);
+    }
+
     // A file read after another shows nothing of the earlier one, also where
     // it lacks a key the earlier one had.
     void laterFileShowsNothingOfAnEarlierOne()
