@@ -6,5 +6,9 @@
 set -eu
 target=$1 seeds=$2 work=$3 seconds=$4
 mkdir -p "$work/corpus" "$work/artifacts"
+# AddressSanitizer's quarantine of freed memory (256 MB by default) would by
+# itself take most of the memory limit; a small one leaves the limit to what
+# the reader allocates.
+export ASAN_OPTIONS="quarantine_size_mb=32${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 exec "$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=512 -malloc_limit_mb=512 \
     -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "$seeds"
