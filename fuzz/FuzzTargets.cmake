@@ -19,10 +19,15 @@ ExternalProject_Add(trevond_fuzz
 
 set(TREVOND_FUZZ_SECONDS 60 CACHE STRING "How long CTest runs each fuzz target")
 foreach(corpus pcfile strdb)
+  # The keys of the PC file help the fuzzer past the names it must match.
+  set(dict "")
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${corpus}.dict)
+    set(dict ${CMAKE_CURRENT_LIST_DIR}/${corpus}.dict)
+  endif()
   add_test(NAME fuzz_${corpus}
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/run-target.sh ${TREVOND_FUZZ_BUILD}/fuzz_${corpus}
             ${CMAKE_CURRENT_LIST_DIR}/corpus/${corpus} ${TREVOND_FUZZ_BUILD}/run/${corpus}
-            ${TREVOND_FUZZ_SECONDS})
+            ${TREVOND_FUZZ_SECONDS} ${dict})
   set_tests_properties(fuzz_${corpus} PROPERTIES
     TIMEOUT 240
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8")

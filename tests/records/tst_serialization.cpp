@@ -315,9 +315,12 @@ private slots:
         const TestFileEdit unchanged = [](TkStoredTestFileData &) {};
         QTest::newRow("empty text") << "" << unchanged;
         QTest::newRow("separators only") << " \r\n\t " << unchanged;
-        QTest::newRow("one key changes that field only")
-            << "theBreaker(standard(3) numPoles(4))"
-            << TestFileEdit([](TkStoredTestFileData &f) { f.theBreaker().setNumPoles(4); });
+        QTest::newRow("keys change their own fields only")
+            << "theBreaker(standard(9) numPoles(4))"
+            << TestFileEdit([](TkStoredTestFileData &f) {
+                   f.theBreaker().setStandard(9);
+                   f.theBreaker().setNumPoles(4);
+               });
         QTest::newRow("keys in another order, unknown keys, missing keys")
             << "tripTestsMask(5) colour(red) testType(0) nameAtTestkit(N)"
             << TestFileEdit([](TkStoredTestFileData &f) {
