@@ -1,9 +1,8 @@
 #include "simkit/SimKitRecordCommands.h"
 
+#include "simkit/SimKitCommandIds.h"
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitRegisterLayout.h"
-
-#include "link/KitCommandTable.h"
 
 namespace SimKitRecordCommands {
 
@@ -36,6 +35,7 @@ SimKitReply fileData(SimKitRequest &request)
 {
     SimKitReply reply;
     reply.dataVersionRegister = 1;
+    reply.errorRegister = 0;
     const auto *file = request.scenario.testFile(request.arg(3));
     reply.registers << quint16(file ? 0 : kErrorTestFileNotFound) << quint16(kTestFileDataVersion);
     if (file)
@@ -87,11 +87,12 @@ SimKitReply stringItem(SimKitRequest &request)
 
 void install(SimKitDevice &device)
 {
-    device.registerCommand(KitCommand::kStringsDatabase, stringItem);
-    device.registerCommand(KitCommand::kDeleteTestFiles, deleteFiles);
-    device.registerCommand(KitCommand::kTestFileName, fileName);
-    device.registerCommand(KitCommand::kTestFileDirectory, directory);
-    device.registerCommand(KitCommand::kFetchTestFile, fileData);
+    using namespace SimKitCommandIds;
+    device.registerCommand(kStringItem, stringItem);
+    device.registerCommand(kDeleteTestFiles, deleteFiles);
+    device.registerCommand(kTestFileName, fileName);
+    device.registerCommand(kTestFileDirectory, directory);
+    device.registerCommand(kTestFileData, fileData);
 }
 
 } // namespace SimKitRecordCommands
