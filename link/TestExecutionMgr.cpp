@@ -44,6 +44,19 @@ TestExecutionMgr *TestExecutionMgr::instance()
     return mgr;
 }
 
+void TestExecutionMgr::resetForTests()
+{
+    TestExecutionMgr *mgr = instance();
+    mgr->m_ieVals.clear();
+    mgr->m_tdMinVals.clear();
+    mgr->m_tdMaxVals.clear();
+    mgr->m_automaticTripTestCfgs.fill(TripTestConfig{});
+    mgr->m_automaticTripTestResults.fill(TripTestData{});
+    mgr->m_manualTripTestResult = TripTestData{};
+    mgr->m_statusDoneSeen = false;
+    mgr->m_silentMode = false;
+}
+
 TestExecutionMgr::TestExecutionMgr()
     : m_completion([this] { onCompletedOK(); },
                    [this](int errorCode, int state) { onFailed(errorCode, state); })

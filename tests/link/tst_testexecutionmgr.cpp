@@ -4,7 +4,9 @@
 #include "link/TestExecutionMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "records/breaker.h"
+#include "support/EventLoopWait.h"
 #include "support/KitReplyScript.h"
+#include "support/SignalLog.h"
 
 #include <QtTest>
 
@@ -30,41 +32,6 @@ const Registers kRoadBreaker = {
 };
 
 enum Op { StartAuto, StartManual, StopAuto, StopManual, AutoStatus, ManualStatus, AutoConfig, TripBand, ClearError };
-
-// Every event of the service as text, in the order raised.
-QStringList *connectEvents(TestExecutionMgr *s, QObject *context)
-{
-    auto *log = new QStringList;
-    QObject::connect(context, &QObject::destroyed, [log] { delete log; });
-    auto add = [log](const QString &e) { log->append(e); };
-    QObject::connect(s, &TestExecutionMgr::handleFailedToComplete, context,
-                     [add](int c, int i) { add(QStringLiteral("handleFailedToComplete(%1,%2)").arg(c).arg(i)); });
-    QObject::connect(s, &TestExecutionMgr::manualTestStopRequestIssued, context,
-                     [add] { add(QStringLiteral("manualTestStopRequestIssued")); });
-    QObject::connect(s, &TestExecutionMgr::automaticTestStopRequestIssued, context,
-                     [add] { add(QStringLiteral("automaticTestStopRequestIssued")); });
-    QObject::connect(s, &TestExecutionMgr::manualTestStartRequestIssued, context,
-                     [add](int v) { add(QStringLiteral("manualTestStartRequestIssued(%1)").arg(v)); });
-    QObject::connect(s, &TestExecutionMgr::automaticTestStartRequestIssued, context,
-                     [add](int v) { add(QStringLiteral("automaticTestStartRequestIssued(%1)").arg(v)); });
-    QObject::connect(s, &TestExecutionMgr::errorAtTestkit, context,
-                     [add](int v) { add(QStringLiteral("errorAtTestkit(%1)").arg(v)); });
-    QObject::connect(s, &TestExecutionMgr::wrongDataVersionFromTestkit, context,
-                     [add](int v) { add(QStringLiteral("wrongDataVersionFromTestkit(%1)").arg(v)); });
-    QObject::connect(s, &TestExecutionMgr::manualTripTestStatusObtained, context,
-                     [add](bool done, TripTestData *) {
-                         add(QStringLiteral("manualTripTestStatusObtained(%1)").arg(done));
-                     });
-    QObject::connect(s, &TestExecutionMgr::tripBandDataAcquired, context,
-                     [add] { add(QStringLiteral("tripBandDataAcquired")); });
-    QObject::connect(s, &TestExecutionMgr::automaticTripTestStatusObtained, context,
-                     [add](bool done) { add(QStringLiteral("automaticTripTestStatusObtained(%1)").arg(done)); });
-    QObject::connect(s, &TestExecutionMgr::automaticTripTestCfgInfoObtained, context,
-                     [add](int m) { add(QStringLiteral("automaticTripTestCfgInfoObtained(%1)").arg(m)); });
-    QObject::connect(s, &TestExecutionMgr::clearTestErrorCalled, context,
-                     [add] { add(QStringLiteral("clearTestErrorCalled")); });
-    return log;
-}
 
 Registers floatRegs(float v)
 {
@@ -95,7 +62,7 @@ private:
     ScriptedRegisterBus *bus = nullptr;
     KitReplyScript *kit = nullptr;
     QObject *context = nullptr;
-    QStringList *events = nullptr;
+    SignalLog *events = nullptr;
     breaker roadBreaker;
     TripTestConfig config;
 
@@ -117,11 +84,12 @@ private:
     // Runs one operation and waits for the one event that ends it.
     void runToEvent(Op op)
     {
-        const qsizetype before = events->size();
+        const qsizetype before = events->events.size();
         run(op);
-        QTRY_COMPARE_WITH_TIMEOUT(events->size(), before + 1, 5000);
+        QVERIFY(events->waitForCount(before + 1));
         // Nothing else follows (the double read sends, but raises nothing).
-        QCoreApplication::processEvents();
+        EventLoopWait::passes();
+        QCOMPARE(events->events.size(), before + 1);
     }
 
 private slots:
@@ -141,8 +109,8 @@ private slots:
         bus = new ScriptedRegisterBus;
         kit = new KitReplyScript(*bus);
         context = new QObject;
-        events = connectEvents(service, context);
-        service->setSilentMode(false);
+        events = new SignalLog(service, context);
+        TestExecutionMgr::resetForTests();
     }
 
     void cleanup()
@@ -153,7 +121,6 @@ private slots:
         delete bus;
     }
 
-    // Runs first: the singleton has not seen a trip-band reply yet.
     void arraysAreEmptyBeforeAnyReply()
     {
         QVERIFY(service->ieVals().isEmpty());
@@ -230,7 +197,7 @@ private slots:
         QFETCH(QString, event);
         kit->setReply(ZentraCommandOf(op), reply);
         runToEvent(Op(op));
-        QCOMPARE(*events, QStringList{event});
+        QCOMPARE(events->events, QStringList{event});
         QCOMPARE(kit->blocks.size(), 1);
     }
 
@@ -242,7 +209,7 @@ private slots:
             reply += floatRegs(100.0f * (band + 1)) + floatRegs(0.1f * (band + 1)) + floatRegs(band + 1.0f);
         kit->setReply(308, reply);
         runToEvent(AutoConfig);
-        QCOMPARE(*events, QStringList{"automaticTripTestCfgInfoObtained(-4096)"});
+        QCOMPARE(events->events, QStringList{"automaticTripTestCfgInfoObtained(-4096)"});
         QCOMPARE(groundFault.Irms(), 400.0f);
         QCOMPARE(groundFault.tdMin(), 0.4f);
         QCOMPARE(groundFault.tdMax(), 4.0f);
@@ -290,7 +257,7 @@ private slots:
         QCOMPARE(kit->blocks[1], (Registers{quint16(id), 2, 1}));
         QCOMPARE(bus->countOf(0), 1);
         const QString name = automatic ? "automaticTripTestStatusObtained(%1)" : "manualTripTestStatusObtained(%1)";
-        QCOMPARE(*events, QStringList{name.arg(int(secondSaysDone))});
+        QCOMPARE(events->events, QStringList{name.arg(int(secondSaysDone))});
 
         if (automatic) {
             QCOMPARE(longTime.tdActual(), secondSaysDone ? 2.5f : -5.0f);
@@ -322,7 +289,7 @@ private slots:
         kit->queueReply(307, Registers{0, 1, 1});
         runToEvent(AutoStatus);
         runToEvent(AutoStatus);
-        QCOMPARE(*events, (QStringList{"automaticTripTestStatusObtained(0)", "automaticTripTestStatusObtained(1)"}));
+        QCOMPARE(events->events, (QStringList{"automaticTripTestStatusObtained(0)", "automaticTripTestStatusObtained(1)"}));
         QCOMPARE(kit->blocks.size(), 4);
         QCOMPARE(bus->countOf(0), 2);
     }
@@ -334,7 +301,7 @@ private slots:
             points.append({3.0f + 0.2f * i, 10.0f / (i + 1), 20.0f / (i + 1)});
         kit->setReply(309, tripBandReply(points));
         runToEvent(TripBand);
-        QCOMPARE(*events, QStringList{"tripBandDataAcquired"});
+        QCOMPARE(events->events, QStringList{"tripBandDataAcquired"});
         QCOMPARE(kit->replyReadCounts, (QVector<int>{1, 31}));
         QCOMPARE(service->ieVals().size(), 5);
         for (int i = 0; i < 5; ++i) {
@@ -346,7 +313,7 @@ private slots:
         // A reply with the wrong number of points keeps the accepted ones.
         kit->setReply(309, tripBandReply(points.mid(0, 4)));
         runToEvent(TripBand);
-        QCOMPARE(events->last(), "errorAtTestkit(4)");
+        QCOMPARE(events->events.last(), "errorAtTestkit(4)");
         QCOMPARE(service->ieVals().size(), 5);
         QCOMPARE(service->tdMaxVals()[4], points[4][2]);
     }
@@ -366,7 +333,7 @@ private slots:
             return a;
         });
         runToEvent(TripBand);
-        QCOMPARE(*events, QStringList{"errorAtTestkit(6)"});
+        QCOMPARE(events->events, QStringList{"errorAtTestkit(6)"});
         QCOMPARE(service->ieVals(), before);
     }
 
@@ -374,7 +341,7 @@ private slots:
     {
         kit->failStep(4, 2);
         runToEvent(AutoStatus);
-        QCOMPARE(*events, QStringList{"handleFailedToComplete(2,4)"});
+        QCOMPARE(events->events, QStringList{"handleFailedToComplete(2,4)"});
     }
 
     void indexedGetters_data()

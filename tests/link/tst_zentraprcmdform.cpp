@@ -5,6 +5,7 @@
 #include "link/ZentraProtocol.h"
 #include "link/zentraPrCmdForm.h"
 #include "support/CompletionRecorder.h"
+#include "support/EventLoopWait.h"
 #include "support/ScriptedRegisterBus.h"
 
 #include <QtTest>
@@ -197,7 +198,7 @@ private slots:
         }
         // No relock follows a failure, and nothing runs afterwards.
         const int count = int(bus->transactions.size());
-        QTest::qWait(20);
+        EventLoopWait::passes();
         QCOMPARE(int(bus->transactions.size()), count);
     }
 
@@ -424,7 +425,7 @@ private slots:
         writeBlock({206, 2, 1});
         link->sendCmd(true);
         QVERIFY(recorder->waitForOutcome());
-        QTest::qWait(20);
+        EventLoopWait::passes();
         QCOMPARE(recorder->completions, 1);
         QCOMPARE(bus->transactions.last().startRegister, 47718);
     }
@@ -439,7 +440,7 @@ private slots:
         QTRY_VERIFY(bus->countOf(4) > 0);
         link->unload();
         const int count = int(bus->transactions.size());
-        QTest::qWait(30);
+        EventLoopWait::passes();
         QCOMPARE(int(bus->transactions.size()), count);
         QCOMPARE(recorder->completions + recorder->failures, 0);
     }
