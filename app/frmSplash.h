@@ -42,6 +42,12 @@ public:
     QLabel *lblCompany = nullptr;
     QLabel *lblCopyright = nullptr;
 
+protected:
+    // Esc and a close request from the title bar end the dialog only where
+    // OK would: while the operation runs its outcome is still to come, and
+    // the caller's road must not go on without it.
+    void reject() override;
+
 private:
     frmSplash();
 
