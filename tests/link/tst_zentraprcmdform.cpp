@@ -10,6 +10,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 using Answer = ScriptedRegisterBus::Answer;
@@ -407,6 +409,28 @@ private slots:
         link->unload();
         link->load();
         QCOMPARE(link->retryCountCumulative(0), before + 6);
+    }
+
+    void counterIndexOutsideTheSteps_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("-1") << -1;
+        QTest::newRow("7, one past the last step") << 7;
+        QTest::newRow("smallest int") << std::numeric_limits<int>::min();
+        QTest::newRow("largest int") << std::numeric_limits<int>::max();
+    }
+
+    // An index that names no step is answered, never a crash, and the
+    // answer cannot be taken for a count.
+    void counterIndexOutsideTheSteps()
+    {
+        QFETCH(int, index);
+        QCOMPARE(link->retryCountCumulative(index), -1);
+        QCOMPARE(link->retryCount(index), -1);
+        for (int step = 0; step < zentraPrCmdForm::StepCount; ++step) {
+            QVERIFY(link->retryCountCumulative(step) >= 0);
+            QVERIFY(link->retryCount(step) >= 0);
+        }
     }
 
     // A new request replaces the running one: the old outcome never arrives.
