@@ -52,6 +52,7 @@ Registers tripBandReply(const QVector<std::array<float, 3>> &points, int count =
 } // namespace
 
 Q_DECLARE_METATYPE(Registers)
+Q_DECLARE_METATYPE(QVector<Registers>)
 
 class TestTestExecutionMgr : public QObject
 {
@@ -277,6 +278,50 @@ private slots:
                 QVERIFY(manual->tdActual() != 1.0f && manual->tdActual() != 4.25f);
             }
         }
+    }
+
+    void manualNotDoneKeepsTheLastResult_data()
+    {
+        QTest::addColumn<QVector<Registers>>("replies");
+        // Every reply below carries a result record of its own, unlike the
+        // one of the last done query.
+        const Registers doneOther = Registers{0, 1, 1} + floatRegs(9.0f) + Registers{0x0009, 0x0900};
+        const Registers notDone = Registers{0, 1, 0} + floatRegs(4.25f) + Registers{0x0004, 0x0400};
+        QTest::newRow("not done at once") << QVector<Registers>{notDone};
+        QTest::newRow("done, then not done on the repeat") << QVector<Registers>{doneOther, notDone};
+    }
+
+    // A query that ends "not done" hands back the result record of the last
+    // done query: the same object, every field as that reply left it.
+    void manualNotDoneKeepsTheLastResult()
+    {
+        QFETCH(QVector<Registers>, replies);
+        TripTestData *handedOut = nullptr;
+        connect(service, &TestExecutionMgr::manualTripTestStatusObtained, context,
+                [&handedOut](bool, TripTestData *d) { handedOut = d; });
+
+        const Registers done = Registers{0, 1, 1} + floatRegs(2.5f) + Registers{0xFFF6, 0x0700};
+        kit->queueReply(304, done);
+        kit->queueReply(304, done);
+        runToEvent(ManualStatus);
+        QCOMPARE(events->events, QStringList{"manualTripTestStatusObtained(1)"});
+        QVERIFY(handedOut);
+        TripTestData *const first = handedOut;
+        const TripTestData before = *first;
+        QCOMPARE(before.tdActual(), 2.5f);
+        QCOMPARE(int(before.errorCode()), -10);
+        QCOMPARE(int(before.status()), 7);
+
+        kit->setReply(304, replies.first());
+        for (const Registers &reply : replies.mid(1))
+            kit->queueReply(304, reply);
+        handedOut = nullptr;
+        runToEvent(ManualStatus);
+        QCOMPARE(events->events.last(), "manualTripTestStatusObtained(0)");
+        QCOMPARE(handedOut, first);
+        QCOMPARE(first->tdActual(), before.tdActual());
+        QCOMPARE(first->errorCode(), before.errorCode());
+        QCOMPARE(first->status(), before.status());
     }
 
     // After a done reply followed by a not-done one, the next query starts
