@@ -2,8 +2,11 @@
 // link (zero delays): the command blocks it writes, how it reads each reply,
 // the status double read and the trip-band arrays.
 #include "link/TestExecutionMgr.h"
+#include "link/motorolaConvert.h"
 #include "link/zentraPrCmdForm.h"
+#include "platform/AnsiCodec.h"
 #include "records/breaker.h"
+#include "records/tripBandLogger.h"
 #include "support/EventLoopWait.h"
 #include "support/KitReplyScript.h"
 #include "support/SignalLog.h"
@@ -361,6 +364,59 @@ private slots:
         QCOMPARE(events->events.last(), "errorAtTestkit(4)");
         QCOMPARE(service->ieVals().size(), 5);
         QCOMPARE(service->tdMaxVals()[4], points[4][2]);
+    }
+
+    // The trip-band mode logs the five points of each reply and asks for the
+    // next five from inside tripBandDataAcquired, 29 times. The service must
+    // be done with a reply when it raises the event: every group in the log
+    // holds the points of its own request.
+    void tripBandRunDrivenFromTheEvent()
+    {
+        constexpr int kGroups = 29;
+        constexpr int kPoints = 5;
+        QTemporaryDir folder;
+        tripBandLogger *log = tripBandLogger::instance();
+        const QString oldFileSpec = log->fileSpec();
+        log->setFileSpec(folder.filePath(QStringLiteral("tripBand.log")));
+
+        // Each point's times follow from its Ie, so a point logged under the
+        // wrong request shows.
+        kit->setReplyFunction([](const Registers &block) {
+            const int n = block[48];
+            const float start = motorolaConvert::registersToSingle(block[49], block[50]);
+            const float step = motorolaConvert::registersToSingle(block[51], block[52]);
+            Registers reply{quint16(n)};
+            for (int i = 0; i < n; ++i) {
+                const float ie = start + step * float(i);
+                reply += floatRegs(ie / 10.0f) + floatRegs(ie / 5.0f) + floatRegs(ie);
+            }
+            return reply;
+        });
+        int groups = 0;
+        connect(service, &TestExecutionMgr::tripBandDataAcquired, context, [&] {
+            log->logData(kPoints);
+            if (++groups < kGroups)
+                service->getTripBandDataPoints(roadBreaker, kPoints, 3.0f + float(groups), 0.2f, 0xE000);
+        });
+        log->setIsEnabled(true);
+        service->getTripBandDataPoints(roadBreaker, kPoints, 3.0f, 0.2f, 0xE000);
+        QVERIFY(events->waitForCount(kGroups, 10000));
+        EventLoopWait::passes();
+        log->setIsEnabled(false);
+        log->setFileSpec(oldFileSpec);
+
+        QCOMPARE(events->events, QStringList(kGroups, QStringLiteral("tripBandDataAcquired")));
+        QFile file(folder.filePath(QStringLiteral("tripBand.log")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = AnsiCodec::toUnicode(file.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 3 + kGroups * kPoints + 1);
+        const QString gap(29, QLatin1Char(' '));
+        for (int g = 0; g < kGroups; ++g) {
+            for (int i = 0; i < kPoints; ++i) {
+                const float ie = (3.0f + float(g)) + 0.2f * float(i);
+                QCOMPARE(lines[3 + g * kPoints + i], gap + tripBandLogger::pointLine(ie, ie / 10.0f, ie / 5.0f));
+            }
+        }
     }
 
     // The count is taken from the fixed reply that the link sized its
