@@ -211,6 +211,23 @@ private slots:
         QVERIFY(service->isHardwareConnected());
     }
 
+    // A read that finds no trip unit still carries mask registers; they are
+    // not the kit's mask and must not replace the one last read.
+    void noTripUnitKeepsTheLastFixedMask()
+    {
+        service->updateBreakerParameters(0);
+        waitForEvents(1);
+        QCOMPARE(quint32(service->fixedMask()), 0x8000FFFFu);
+
+        options.hardware = 0;
+        options.mask = Registers{0x0001, 0x0002};
+        service->updateBreakerParameters(0);
+        waitForEvents(2);
+        QCOMPARE(log->events.last(), "noHardwareConnected");
+        QVERIFY(!service->isHardwareConnected());
+        QCOMPARE(quint32(service->fixedMask()), 0x8000FFFFu);
+    }
+
     void walkOrder_data()
     {
         QTest::addColumn<int>("qualifier");
