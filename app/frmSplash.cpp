@@ -215,7 +215,7 @@ void frmSplash::startOperation()
 
 void frmSplash::reject()
 {
-    if (cmdOK->isHidden())
+    if (m_busyCursor)
         return;
     QDialog::reject();
 }

@@ -1,6 +1,6 @@
 // The status dialog's ways out: Esc and a close request from the title bar
 // never end a running operation; once the operation has ended (or in the
-// About box) they close the dialog wherever OK is offered.
+// About box) they close the dialog as OK does.
 #include "app/frmSplash.h"
 #include "link/testkitStringMgr.h"
 #include "link/zentraPrCmdForm.h"
@@ -57,7 +57,7 @@ private slots:
         delete folder;
     }
 
-    void closeOnlyWhereOkWould_data()
+    void closeRequestsWaitForTheOperation_data()
     {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("how");
@@ -69,13 +69,15 @@ private slots:
         QTest::newRow("fetch, Esc") << int(frmSplash::ModeFetchTestFile) << "Esc";
         QTest::newRow("refill and close, Esc") << int(frmSplash::ModeRefillAndClose) << "Esc";
         QTest::newRow("purge, Esc") << int(frmSplash::ModePurgeTestFile) << "Esc";
+        // A mode that starts nothing offers no OK; Esc is then the way out.
+        QTest::newRow("no operation for mode 2, Esc") << 2 << "Esc";
     }
 
-    void closeOnlyWhereOkWould()
+    void closeRequestsWaitForTheOperation()
     {
         QFETCH(int, mode);
         QFETCH(QString, how);
-        const bool runsAnOperation = mode != frmSplash::ModeAbout;
+        const bool runsAnOperation = mode != frmSplash::ModeAbout && mode != 2;
         frmSplash *splash = frmSplash::instance();
         bool stayedWhileRunning = false;
         int pollsAtRequest = 0;
@@ -94,8 +96,8 @@ private slots:
             driver.answerMessageBox(QMessageBox::Ok, QStringLiteral("Failure from Varnel"));
         }
         bool closedWhereOkIs = false;
-        driver.expect(QStringLiteral("close request with OK offered"), [&](QWidget *w) {
-            if (w != splash || splash->cmdOK->isHidden())
+        driver.expect(QStringLiteral("close request with nothing running"), [&](QWidget *w) {
+            if (w != splash || (splash->cmdOK->isHidden() && mode != 2))
                 return false;
             requestClose(splash, how);
             closedWhereOkIs = !splash->isVisible();
