@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/KitCommandTable.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -28,13 +30,6 @@ public:
         StepFixedReply = 5,
         StepVariableReply = 6,
         StepCount = 7
-    };
-
-    struct CmdInfo
-    {
-        int fixedReturnLen = 1;
-        bool hasVariableData = false;
-        int resultDelayMs = 10;
     };
 
     static zentraPrCmdForm *instance();
@@ -66,7 +61,8 @@ public:
     // Retries of a step in the running request; -1 outside 0 to 6 as above.
     int retryCount(int step) const;
 
-    static CmdInfo cmdInfo(int commandId);
+    // The command's reply rules, from the command table.
+    static KitCommandInfo cmdInfo(int commandId);
 
     // The failure code for a kit result code; codes outside 1 to 0xFFF are
     // moved above the 16-bit range so they never read as one of the
@@ -88,6 +84,8 @@ private:
     void stepSucceeded(int step);
     void fail(int errorCode, int secondArgument);
     void complete();
+    // Registers to read from the reply buffer, the fixed part included.
+    int variableReplyLength(int r0, int r1) const;
     int delay(int ms) const;
     void writeGuardWord(ModbusRegisterControl *control, const QString &word, int count);
 

@@ -1,6 +1,6 @@
-#include "link/ModbusRegisterControl.h"
+#include "link/bus/ModbusRegisterControl.h"
 
-#include "link/RegisterBus.h"
+#include "link/bus/RegisterBus.h"
 
 #include <QPointer>
 
