@@ -6,6 +6,13 @@
 #include "link/testkitStringMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/VersionInfo.h"
+#include "records/AutoTestLogger.h"
+#include "records/LoggerError.h"
+#include "records/MaintenanceLogger.h"
+#include "records/ManualTestLogger.h"
+#include "records/SensorsLogger.h"
+#include "records/SetPowerSrcLogger.h"
+#include "records/SingLineAutTstLog.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 #include "testing/performTestForm.h"
@@ -290,6 +297,20 @@ void mainForm::buildMenus()
     clicked(mnuEnabledQuickBreakerScan, &mainForm::mnuEnabledQuickBreakerScan_Click);
     clicked(mnuAllowContinuousRunTests, &mainForm::mnuAllowContinuousRunTests_Click);
     clicked(mnuRetryCounts, &mainForm::mnuRetryCounts_Click);
+    const std::pair<QAction *, HeaderedLogger *> logs[] = {
+        {mnuLogSensors, SensorsLogger::instance()},
+        {mnuLogAutoTestResults, AutoTestLogger::instance()},
+        {mnuLogManualTestResults, ManualTestLogger::instance()},
+        {mnuLogSetPowerSource, SetPowerSrcLogger::instance()},
+        {mnuLogAutoTestOneLineMode, SingLineAutTstLog::instance()},
+        {mnuLogDiagnostics, MaintenanceLogger::instance()},
+    };
+    for (const auto &[entry, log] : logs) {
+        connect(entry, &QAction::triggered, this, [this, entry = entry, log = log] {
+            entry->setChecked(!entry->isChecked());
+            switchLog(entry, log);
+        });
+    }
     connect(mnuExit, &QAction::triggered, this, &mainForm::mnuExit_Click, Qt::QueuedConnection);
 }
 
@@ -394,6 +415,18 @@ QString mainForm::retryCountsText() const
 void mainForm::mnuRetryCounts_Click()
 {
     AppMessageBox::inform(this, retryCountsText());
+}
+
+void mainForm::switchLog(QAction *entry, HeaderedLogger *log)
+{
+    entry->setChecked(!entry->isChecked());
+    try {
+        log->setIsEnabled(entry->isChecked());
+    } catch (const LoggerError &) {
+        entry->setChecked(false);
+        AppMessageBox::inform(this, MessageTable::text(MsgId::kErrorOccurredWhileAttemptingAccess) + QLatin1Char(' ')
+                                        + log->fileSpec());
+    }
 }
 
 void mainForm::mnuExit_Click()
