@@ -1,7 +1,10 @@
 // The built program at start-up as a user meets it: its own X server, the
 // simulated kit as a separate process on a fresh pty, keys pressed through
 // the X server. The program must get through the road and end by itself.
+#include "records/Logger.h"
+#include "records/tripBandLogger.h"
 #include "simkit/SimKitScenario.h"
+#include "simkit/SimKitTestCommands.h"
 #include "support/EventLoopWait.h"
 #include "support/SimKitProcess.h"
 #include "support/StringsDbFile.h"
@@ -33,6 +36,11 @@ constexpr int kNoReplyBoxMs = 20000;
 // The strings refill and the fetch on an unpaced kit take a few seconds.
 constexpr int kRoadMs = 60000;
 constexpr int kReportLines = 44;
+// The trip band of the chosen file: 29 acquisitions of 5 points from Ie k =
+// 1 to 29 in steps of 0.2, overload.
+constexpr int kAcquisitions = 29;
+constexpr int kPoints = 5;
+constexpr int kOverload = 0xE000;
 
 QByteArray readFile(const QString &path)
 {
@@ -167,6 +175,32 @@ private:
         QCOMPARE(report.left(report.indexOf("\r\n")), QByteArray("VRNL_file\t") + fileName.toLatin1());
     }
 
+    // Header, two empty lines, then one line per point as the kit's curve
+    // gives it, every line ended by CR LF.
+    void verifyTripBandLog()
+    {
+        const QByteArray log = readFile(app->filePath(QStringLiteral("tripBand.log")));
+        const QByteArray gap(Logger::kRecordColumn - 1, ' ');
+        QVERIFY2(log.startsWith(gap + "Logging started at: "), log.left(80).constData());
+        const qsizetype headerEnd = log.indexOf("\r\n\r\n\r\n");
+        QVERIFY(headerEnd > 0);
+        QByteArray expected;
+        for (int k = 1; k <= kAcquisitions; ++k) {
+            for (int i = 0; i < kPoints; ++i) {
+                const float ie = float(k) + float(i) * 0.2f;
+                const auto [tdMin, tdMax] = SimKitTestCommands::tripBandTimes(scenario->options, ie, kOverload);
+                expected += gap + tripBandLogger::pointLine(ie, tdMin, tdMax).toLatin1() + "\r\n";
+            }
+        }
+        const QByteArray points = log.mid(headerEnd + 6);
+        QCOMPARE(points.count("\r\n"), kAcquisitions * kPoints);
+        QCOMPARE(log.count('\n'), log.count("\r\n"));
+        QCOMPARE(points, expected);
+        const QList<int> commands = kit->commandIds();
+        QCOMPARE(commands.count(309), kAcquisitions);
+        QCOMPARE(commands.last(), 309);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -208,6 +242,7 @@ private slots:
         QVERIFY2(watchUntilEnd(kRoadMs), qPrintable(seen()));
         verifyEndedByItself();
         verifyReport(firstFileName());
+        verifyTripBandLog();
         QVERIFY(kit->commandIds().contains(266));
         QCOMPARE(readFile(stringsDb()), expectedStringsDb());
     }
@@ -248,7 +283,7 @@ private slots:
         const QList<int> commands = kit->commandIds();
         QVERIFY2(!commands.contains(266), qPrintable(seen()));
         QCOMPARE(commands.count(295), 1);
-        QCOMPARE(commands.last(), 295);
+        verifyTripBandLog();
         QCOMPARE(readFile(stringsDb()), db);
     }
 };
