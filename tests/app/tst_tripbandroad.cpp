@@ -6,7 +6,6 @@
 #include "app/menuCmdProcessing.h"
 #include "console/mainForm.h"
 #include "link/ModbusRegisterControl.h"
-#include "link/TestExecutionMgr.h"
 #include "link/TestFileDirEntry.h"
 #include "link/motorolaConvert.h"
 #include "link/testkitStringMgr.h"
@@ -193,12 +192,12 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
         QTest::newRow("kit result code: the link's failure text")
-            << "kit-result=12,cmd=309" << "Failure from Varnel while processing protected command\r\n\r\n(12:309)";
+            << "kit-result=12,cmd=309,from=10" << "Failure from Varnel while processing protected command\r\n\r\n(12:309)";
         QTest::newRow("too few points: the kit's text for the count")
-            << "short-points,cmd=309"
+            << "short-points,cmd=309,from=10"
             << "The following error occurred\t\r\nat the Varnel:\t\r\n\t\r\nUnknown Error";
         QTest::newRow("no reply to the result poll")
-            << "no-reply,cmd=309,step=4"
+            << "no-reply,cmd=309,step=4,from=10"
             << "Could not locate Varnel.\r\nCheck cabling.\r\n\r\n(Command state: Getting Result of command)";
     }
 
@@ -208,12 +207,7 @@ private slots:
     {
         QFETCH(QString, fault);
         QFETCH(QString, message);
-        int acquired = 0;
-        QObject context;
-        connect(TestExecutionMgr::instance(), &TestExecutionMgr::tripBandDataAcquired, &context, [&] {
-            if (++acquired == 9)
-                kit->addFault(fault);
-        });
+        kit->addFault(fault);
         ModalDriver driver(20000);
         driver.selectFiles({kFile});
         driver.answerMessageBox(QMessageBox::Ok, QStringLiteral("prerequisite"));

@@ -177,7 +177,7 @@ private:
 
     // Header, two empty lines, then one line per point as the kit's curve
     // gives it, every line ended by CR LF.
-    void verifyTripBandLog()
+    void verifyTripBandLog(int groups = kAcquisitions)
     {
         const QByteArray log = readFile(app->filePath(QStringLiteral("tripBand.log")));
         const QByteArray gap(Logger::kRecordColumn - 1, ' ');
@@ -185,7 +185,7 @@ private:
         const qsizetype headerEnd = log.indexOf("\r\n\r\n\r\n");
         QVERIFY(headerEnd > 0);
         QByteArray expected;
-        for (int k = 1; k <= kAcquisitions; ++k) {
+        for (int k = 1; k <= groups; ++k) {
             for (int i = 0; i < kPoints; ++i) {
                 const float ie = float(k) + float(i) * 0.2f;
                 const auto [tdMin, tdMax] = SimKitTestCommands::tripBandTimes(scenario->options, ie, kOverload);
@@ -193,12 +193,20 @@ private:
             }
         }
         const QByteArray points = log.mid(headerEnd + 6);
-        QCOMPARE(points.count("\r\n"), kAcquisitions * kPoints);
+        QCOMPARE(points.count("\r\n"), groups * kPoints);
         QCOMPARE(log.count('\n'), log.count("\r\n"));
         QCOMPARE(points, expected);
         const QList<int> commands = kit->commandIds();
-        QCOMPARE(commands.count(309), kAcquisitions);
+        QCOMPARE(commands.count(309), std::min(groups + 1, kAcquisitions));
         QCOMPARE(commands.last(), 309);
+    }
+
+    // A strings database beside the program, so that no question comes.
+    QByteArray writeCompleteStringsDb()
+    {
+        const QByteArray db = expectedStringsDb();
+        QFile file(stringsDb());
+        return file.open(QIODevice::WriteOnly) && file.write(db) == db.size() ? db : QByteArray();
     }
 
 private slots:
@@ -269,10 +277,8 @@ private slots:
 
     void completeStringsDatabaseGoesStraightToTheFetch()
     {
-        const QByteArray db = expectedStringsDb();
-        QFile file(stringsDb());
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(db) == db.size());
-        file.close();
+        const QByteArray db = writeCompleteStringsDb();
+        QVERIFY(!db.isEmpty());
 
         QVERIFY2(startRoad({}), qPrintable(seen()));
         QVERIFY2(pickFirstFile(), qPrintable(seen()));
@@ -285,6 +291,37 @@ private slots:
         QCOMPARE(commands.count(295), 1);
         verifyTripBandLog();
         QCOMPARE(readFile(stringsDb()), db);
+    }
+
+    // The kit fails the tenth acquisition: one message, the nine groups
+    // already logged stay, and the program ends by itself with status 0.
+    void kitErrorOnTheTenthAcquisition()
+    {
+        QVERIFY(!writeCompleteStringsDb().isEmpty());
+        QVERIFY2(startRoad({.faults = {QStringLiteral("kit-result=12,cmd=309,from=10")}}), qPrintable(seen()));
+        QVERIFY2(pickFirstFile(), qPrintable(seen()));
+        QVERIFY2(answer(kMessageTitle, {QStringLiteral("Return")}, kRoadMs), qPrintable(seen()));
+        QVERIFY2(watchUntilEnd(kCloseMs), qPrintable(seen()));
+        verifyEndedByItself();
+        verifyTripBandLog(9);
+    }
+
+    // "tripBand.log" cannot be written (a folder has its name): one message
+    // when it is switched on and one after each reply, each answered with
+    // Return, and all 29 acquisitions are still made.
+    void unwritableTripBandLog()
+    {
+        QVERIFY(QDir(app->folder()).mkdir(QStringLiteral("tripBand.log")));
+        QVERIFY(!writeCompleteStringsDb().isEmpty());
+        QVERIFY2(startRoad({}), qPrintable(seen()));
+        QVERIFY2(pickFirstFile(), qPrintable(seen()));
+        for (int i = 0; i < 1 + kAcquisitions; ++i)
+            QVERIFY2(answer(kMessageTitle, {QStringLiteral("Return")}, kWindowMs),
+                     qPrintable(QStringLiteral("message %1: ").arg(i + 1) + seen()));
+        QVERIFY2(watchUntilEnd(kRoadMs), qPrintable(seen()));
+        verifyEndedByItself();
+        verifyReport(firstFileName());
+        QCOMPARE(kit->commandIds().count(309), kAcquisitions);
     }
 };
 
