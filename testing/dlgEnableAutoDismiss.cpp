@@ -99,7 +99,8 @@ dlgEnableAutoDismiss::dlgEnableAutoDismiss(QWidget *owner)
     layout->addWidget(chkEnableAutoDismiss);
     layout->addLayout(secs);
     layout->addLayout(buttons);
-    setFixedSize(sizeHint());
+    // Fixed, and as large as the texts set at load need.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(chkEnableAutoDismiss, &QCheckBox::stateChanged, this, &dlgEnableAutoDismiss::chkEnableAutoDismiss_Click);
     connect(ctlUpDownUp, &QToolButton::clicked, this, [this] { stepSecs(+1); });
