@@ -21,6 +21,12 @@ QString recordPrefix(const QString &stamp)
     return stamp + QString(before - stamp.size(), QLatin1Char(' '));
 }
 
+std::optional<QDateTime> &nowOverride()
+{
+    static std::optional<QDateTime> now;
+    return now;
+}
+
 } // namespace
 
 void Logger::setIsEnabled(bool newSetting)
@@ -55,7 +61,25 @@ QString Logger::currentDateTimeText()
     const QLocale locale = QLocale::system();
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = nowOverride().value_or(QDateTime::currentDateTime());
     return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ')
            + locale.toString(now.time(), timeFormat);
+}
+
+void Logger::setNowForTests(std::optional<QDateTime> now)
+{
+    nowOverride() = std::move(now);
+}
+
+QString Logger::columnRecord(std::initializer_list<std::pair<int, QString>> fields)
+{
+    QString record;
+    for (const auto &[column, text] : fields) {
+        if (record.size() < column)
+            record += QString(column - record.size(), QLatin1Char(' '));
+        else if (record.size() > column)
+            record += QLatin1Char(' ');
+        record += text;
+    }
+    return record;
 }

@@ -1,6 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+
+#include <initializer_list>
+#include <optional>
+#include <utility>
 
 // The base text log: one file, switched on (which empties it) and off, one
 // record appended per call, optionally after the date and time. The file is
@@ -34,6 +39,17 @@ public:
     // The current date (short format) and time (long format, no time zone) of
     // the system's regional settings, one blank between them.
     static QString currentDateTimeText();
+    // Tests only: every stamp shows this moment instead of the system clock;
+    // std::nullopt goes back to the clock.
+    static void setNowForTests(std::optional<QDateTime> now);
+
+    // A record of fields at fixed columns (counted from 0 at the start of the
+    // record): blanks are appended before each field up to its column; the
+    // last field is not padded. A field that runs past the next column is
+    // kept whole and gets one blank after it, so no value is lost and the
+    // fields still stand apart; the columns after it line up again as soon
+    // as there is room.
+    static QString columnRecord(std::initializer_list<std::pair<int, QString>> fields);
 
 private:
     QString m_fileSpec;

@@ -8,7 +8,7 @@
 #include "resources/MessageTable.h"
 
 #include <bit>
-#include <functional>
+#include <utility>
 
 namespace {
 
@@ -20,13 +20,6 @@ quint8 lowByte(qint16 reg) { return quint8(quint16(reg) & 0xFF); }
 int bytePair(quint8 high, quint8 low) { return (high << 8) | low; }
 
 QString unknownText() { return MessageTable::text(136); }
-
-QString codeText(int stringSet, quint8 code)
-{
-    if (code == breaker::unknownCode)
-        return unknownText();
-    return testkitStringMgr::instance()->getDbString(stringSet, code);
-}
 
 QString numberText(float value)
 {
@@ -40,6 +33,13 @@ void appendLine(QString &text, int labelId, const QString &value)
 }
 
 } // namespace
+
+QString breaker::codeText(int stringSet, quint8 code)
+{
+    if (code == unknownCode)
+        return unknownText();
+    return testkitStringMgr::instance()->getDbString(stringSet, code);
+}
 
 bool breaker::isUnknownSingle(float value)
 {
@@ -148,37 +148,52 @@ QString breaker::asString(quint8 displayMode) const
         appendLine(text, 115, numberText(m_fwVersion));
     }
     if (displayMode & showProtection) {
-        using namespace GenPurposeFormatRoutines;
-        const int mask = m_protectionParamsMask;
-        // known is false for a setting that holds its unknown value: its
-        // formatter would turn -1.0 into a number.
-        struct Setting
-        {
-            int bit;
-            int labelId;
-            bool known;
-            std::function<QString()> format;
-        };
-        const auto known = [](float value) { return !isUnknownSingle(value); };
-        const Setting settings[] = {
-            {0x8000, 124, known(m_IoVal), [&] { return formatIoSetting(m_IoVal, m_InVal); }},
-            {0x4000, 117, known(m_IrVal), [&] { return formatIrSetting(m_IrVal, m_InVal, m_IoVal, mask); }},
-            {0x2000, 118, known(m_trVal), [&] { return formatTrSetting(m_trVal, m_tripUnitType, m_tripUnitFamily); }},
-            {0x1000, 125, true, [&] { return codeText(9, m_idmtlVal); }},
-            {0x0800, 126, known(m_ImVal), [&] { return formatIrMultiple(m_ImVal, m_InVal, m_IrVal, m_IoVal, mask); }},
-            {0x0400, 119, known(m_IsdVal), [&] { return formatIrMultiple(m_IsdVal, m_InVal, m_IrVal, m_IoVal, mask); }},
-            {0x0200, 120, known(m_tsdVal), [&] { return formatDelayBand(m_tsdVal); }},
-            {0x0100, 121, known(m_IiVal), [&] { return formatInMultiple(m_IiVal, m_InVal); }},
-            {0x0080, 122, known(m_IgVal), [&] { return formatInMultiple(m_IgVal, m_InVal); }},
-            {0x0040, 123, known(m_tgVal), [&] { return formatDelayBand(m_tgVal); }},
+        // In the order the lines appear: mask bit, label.
+        static constexpr std::pair<int, int> settings[] = {
+            {0x8000, 124}, {0x4000, 117}, {0x2000, 118}, {0x1000, 125}, {0x0800, 126},
+            {0x0400, 119}, {0x0200, 120}, {0x0100, 121}, {0x0080, 122}, {0x0040, 123},
         };
         text += QLatin1String("\r\n");
-        for (const Setting &setting : settings) {
-            if (mask & setting.bit)
-                appendLine(text, setting.labelId, setting.known ? setting.format() : unknownText());
+        for (const auto &[bit, labelId] : settings) {
+            if (m_protectionParamsMask & bit)
+                appendLine(text, labelId, protectionSettingText(bit));
         }
     }
     return text;
+}
+
+QString breaker::protectionSettingText(int maskBit) const
+{
+    using namespace GenPurposeFormatRoutines;
+    const int mask = m_protectionParamsMask;
+    // A setting that holds its unknown value never reaches its formatter,
+    // which would turn -1.0 into a number.
+    const auto shown = [](float value, const auto &format) {
+        return isUnknownSingle(value) ? unknownText() : format();
+    };
+    switch (maskBit) {
+    case 0x8000:
+        return shown(m_IoVal, [&] { return formatIoSetting(m_IoVal, m_InVal); });
+    case 0x4000:
+        return shown(m_IrVal, [&] { return formatIrSetting(m_IrVal, m_InVal, m_IoVal, mask); });
+    case 0x2000:
+        return shown(m_trVal, [&] { return formatTrSetting(m_trVal, m_tripUnitType, m_tripUnitFamily); });
+    case 0x1000:
+        return codeText(9, m_idmtlVal);
+    case 0x0800:
+        return shown(m_ImVal, [&] { return formatIrMultiple(m_ImVal, m_InVal, m_IrVal, m_IoVal, mask); });
+    case 0x0400:
+        return shown(m_IsdVal, [&] { return formatIrMultiple(m_IsdVal, m_InVal, m_IrVal, m_IoVal, mask); });
+    case 0x0200:
+        return shown(m_tsdVal, [&] { return formatDelayBand(m_tsdVal); });
+    case 0x0100:
+        return shown(m_IiVal, [&] { return formatInMultiple(m_IiVal, m_InVal); });
+    case 0x0080:
+        return shown(m_IgVal, [&] { return formatInMultiple(m_IgVal, m_InVal); });
+    case 0x0040:
+        return shown(m_tgVal, [&] { return formatDelayBand(m_tgVal); });
+    }
+    return {};
 }
 
 bool breaker::usesPeakCurrentTripDetection() const

@@ -98,6 +98,14 @@ public:
     // Labelled lines (label, four spaces, value, CR LF) for the sections
     // selected in displayMode; empty while the strings database is incomplete.
     QString asString(quint8 displayMode) const;
+    // The display text of the protection setting of one mask bit (0x8000 Io
+    // to 0x0040 tg, Idmtl its name), "Unknown" while it holds its unknown
+    // value, empty for a bit that names no setting. The breaker's mask is
+    // not looked at: callers decide whether the setting is shown.
+    QString protectionSettingText(int maskBit) const;
+    // The strings-database name of a code of stringSet (1 to 9), "Unknown"
+    // for the unknown code 255.
+    static QString codeText(int stringSet, quint8 code);
     // True for the trip-unit families whose kit detects the trip by peak current.
     bool usesPeakCurrentTripDetection() const;
     // Back to the all-unknown state of a new record.

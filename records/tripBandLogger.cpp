@@ -12,26 +12,13 @@ tripBandLogger *tripBandLogger::instance()
 }
 
 tripBandLogger::tripBandLogger()
+    : HeaderedLogger(ProgramPaths::filePath(QStringLiteral("tripBand.log")), false)
 {
-    m_logger.setDoTimeStampLogging(false);
-    m_logger.setFileSpec(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
 }
 
-void tripBandLogger::setIsEnabled(bool newSetting)
+QString tripBandLogger::headerRecord() const
 {
-    const bool wasEnabled = m_logger.isEnabled();
-    m_logger.setIsEnabled(newSetting);
-    if (!wasEnabled && newSetting)
-        logHeader();
-}
-
-void tripBandLogger::logHeader()
-{
-    if (!m_logger.isEnabled())
-        return;
-    m_buffer = QStringLiteral("Logging started at: ") + Logger::currentDateTimeText()
-               + QStringLiteral("\r\n\r\n");
-    m_logger.logRecord(m_buffer);
+    return QStringLiteral("Logging started at: ") + Logger::currentDateTimeText() + QStringLiteral("\r\n\r\n");
 }
 
 QString tripBandLogger::pointLine(float ie, float tdMin, float tdMax)
@@ -44,7 +31,7 @@ QString tripBandLogger::pointLine(float ie, float tdMin, float tdMax)
 
 void tripBandLogger::logData(int numSamples)
 {
-    if (!m_logger.isEnabled())
+    if (!isEnabled())
         return;
     const TestExecutionMgr *service = TestExecutionMgr::instance();
     const QVector<float> ie = service->ieVals();
@@ -53,7 +40,6 @@ void tripBandLogger::logData(int numSamples)
     for (int i = 0; i < numSamples; ++i) {
         if (i >= ie.size())
             throw LoggerError(LoggerError::kSubscriptOutOfRange, QStringLiteral("tripBandLogger.logData"));
-        m_buffer = pointLine(ie[i], tdMin[i], tdMax[i]);
-        m_logger.logRecord(m_buffer);
+        writeRecord(pointLine(ie[i], tdMin[i], tdMax[i]));
     }
 }

@@ -1,6 +1,7 @@
 #include "simkit/SimKitDevice.h"
 
 #include "simkit/SimKitRecordCommands.h"
+#include "simkit/SimKitServiceCommands.h"
 #include "simkit/SimKitTestCommands.h"
 
 #include "link/StrConvert.h"
@@ -44,6 +45,7 @@ void SimKitDevice::installStandardCommands()
 {
     SimKitRecordCommands::install(*this);
     SimKitTestCommands::install(*this);
+    SimKitServiceCommands::install(*this);
 }
 
 void SimKitDevice::registerCommand(int commandId, SimKitCommandHandler handler)
@@ -102,6 +104,7 @@ int SimKitDevice::stepOf(Block block, const QVector<quint16> &values) const
     case Block::ReplyBuffer:
         return m_replyReads == 0 ? SimKitFault::StepFixedReply : SimKitFault::StepVariableReply;
     case Block::Version:
+        return SimKitFault::StepPlainRead;
     case Block::None:
         break;
     }
@@ -109,10 +112,14 @@ int SimKitDevice::stepOf(Block block, const QVector<quint16> &values) const
 }
 
 // A command filter needs the command id, which the kit learns only from the
-// command-block write on: before it, such a fault never matches.
+// command-block write on: before it, and on the plain read, which belongs to
+// no command, such a fault never matches. Every matching fault counts the
+// transaction, also when another one fires on it.
 SimKitFault *SimKitDevice::matchTransactionFault(int step)
 {
-    const int command = step >= SimKitFault::StepCommandBlock ? m_currentCommand : -2;
+    const bool inCommand = step >= SimKitFault::StepCommandBlock && step != SimKitFault::StepPlainRead;
+    const int command = inCommand ? m_currentCommand : -2;
+    SimKitFault *firing = nullptr;
     for (SimKitFault &f : m_faults) {
         if (f.isCommandFault())
             continue;
@@ -120,9 +127,31 @@ SimKitFault *SimKitDevice::matchTransactionFault(int step)
             continue;
         if (f.commandId != SimKitFault::kAnyCommand && f.commandId != command)
             continue;
-        return &f;
+        if (f.fires() && !firing)
+            firing = &f;
     }
-    return nullptr;
+    return firing;
+}
+
+// The value of the first command fault of the kind that fires on the running
+// command (0: none), noted in `applied`.
+int SimKitDevice::takeCommandFault(SimKitFault::Kind kind, int band, QStringList &applied)
+{
+    SimKitFault *firing = nullptr;
+    for (SimKitFault &f : m_faults) {
+        if (f.kind != kind || (f.commandId != SimKitFault::kAnyCommand && f.commandId != m_currentCommand))
+            continue;
+        if (f.band != SimKitFault::kAnyBand && f.band != band)
+            continue;
+        if (f.fires() && !firing)
+            firing = &f;
+    }
+    if (!firing)
+        return 0;
+    const int value = firing->effectiveValue();
+    applied << firing->toString();
+    consume(firing);
+    return value;
 }
 
 void SimKitDevice::consume(SimKitFault *fault)
@@ -228,16 +257,8 @@ void SimKitDevice::startCommand(const QVector<quint16> &block)
     m_commandsReceived.append(block);
 
     QStringList applied;
-    auto take = [this, &applied](SimKitFault::Kind kind) -> int {
-        for (SimKitFault &f : m_faults) {
-            if (f.kind == kind && (f.commandId == SimKitFault::kAnyCommand || f.commandId == m_currentCommand)) {
-                const int value = f.effectiveValue();
-                applied << f.toString();
-                consume(&f);
-                return value;
-            }
-        }
-        return 0;
+    auto take = [this, &applied](SimKitFault::Kind kind, int band = SimKitFault::kAnyBand) {
+        return takeCommandFault(kind, band, applied);
     };
 
     if (const int kitResult = take(SimKitFault::KitResult)) {
@@ -245,14 +266,18 @@ void SimKitDevice::startCommand(const QVector<quint16> &block)
     } else if (!m_handlers.contains(m_currentCommand)) {
         m_resultCode = kResultInvalidCommand;
     } else {
-        SimKitRequest request{block, m_scenario, take(SimKitFault::ShortPointCount)};
+        SimKitRequest request{block, m_scenario, take(SimKitFault::ShortPointCount), take};
         const SimKitReply reply = m_handlers.value(m_currentCommand)(request);
         m_resultCode = reply.resultCode;
         m_replyBuffer = reply.registers.mid(0, kReplyBufferSize);
-        if (reply.dataVersionRegister >= 0 && reply.dataVersionRegister < m_replyBuffer.size()) {
-            if (const int version = take(SimKitFault::WrongDataVersion))
-                m_replyBuffer[reply.dataVersionRegister] = quint16(version);
-        }
+        auto overwrite = [this, &take](int index, SimKitFault::Kind kind) {
+            if (index >= 0 && index < m_replyBuffer.size()) {
+                if (const int value = take(kind))
+                    m_replyBuffer[index] = quint16(value);
+            }
+        };
+        overwrite(reply.dataVersionRegister, SimKitFault::WrongDataVersion);
+        overwrite(reply.errorRegister, SimKitFault::KitError);
     }
     m_lastCommandFaults = applied.join(QLatin1Char(' '));
 }

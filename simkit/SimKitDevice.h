@@ -21,8 +21,17 @@ struct SimKitRequest
     // this many points fewer than asked for (0 normally).
     int pointsShort = 0;
 
+    // Takes a fault of a kind only the handler can apply (NoTripUnit,
+    // RefuseStart) when one is in force for this command and, for a start,
+    // its band code: its value, else 0.
+    std::function<int(SimKitFault::Kind kind, int band)> takeFault;
+
     // Block register i as a signed 16-bit value; 0 beyond the block.
     int arg(int i) const { return i < block.size() ? int(qint16(block[i])) : 0; }
+    int fault(SimKitFault::Kind kind, int band = SimKitFault::kAnyBand) const
+    {
+        return takeFault ? takeFault(kind, band) : 0;
+    }
 };
 
 // What a handler returns.
@@ -37,6 +46,9 @@ struct SimKitReply
     // Index of the reply register that carries a data version, -1 if none;
     // a WrongDataVersion fault overwrites it.
     int dataVersionRegister = -1;
+    // Index of the register with the kit's error code or status word, -1 if
+    // none; a KitError fault overwrites it.
+    int errorRegister = -1;
 };
 
 using SimKitCommandHandler = std::function<SimKitReply(SimKitRequest &request)>;
@@ -48,7 +60,8 @@ using SimKitCommandHandler = std::function<SimKitReply(SimKitRequest &request)>;
 // Register blocks (conventional numbers): semaphore 47715 (read), write
 // access 40200-40203 (write), result pair 47718-47719 (read), command block
 // from 47720 (write, up to 123 registers), reply buffer from 47730 (read, up
-// to kReplyBufferSize), version registers 40100-40107 (read). A transaction
+// to kReplyBufferSize), version registers 40100-40107 (read, outside the
+// command sequence: the plain register read). A transaction
 // that does not lie inside one block with the right direction is answered
 // with exception 2; a bad function code with 1, a bad count with 3.
 //
@@ -59,9 +72,11 @@ using SimKitCommandHandler = std::function<SimKitReply(SimKitRequest &request)>;
 // reads after each command, then done = 1 and the result code. The relock
 // word in 40200 disables command writes again.
 //
-// Commands are added with registerCommand, one call per id; the standard
-// ones are installed by the constructor (SimKitRecordCommands: 266, 292-295;
-// SimKitTestCommands: the test-execution commands).
+// Commands are added with registerCommand, one call per id (ids in
+// SimKitCommandIds.h); the standard ones are installed by the constructor
+// (SimKitRecordCommands: stored files and strings; SimKitTestCommands: the
+// scanner and trip tests; SimKitServiceCommands: sources, options,
+// calibration and kit information).
 class SimKitDevice : public QObject
 {
     Q_OBJECT
@@ -119,6 +134,7 @@ private:
     Block blockOf(int functionCode, int startRegister, int count) const;
     int stepOf(Block block, const QVector<quint16> &values) const;
     SimKitFault *matchTransactionFault(int step);
+    int takeCommandFault(SimKitFault::Kind kind, int band, QStringList &applied);
     void consume(SimKitFault *fault);
     void startCommand(const QVector<quint16> &block);
     QVector<quint16> read(Block block, int startRegister, int count);

@@ -13,12 +13,15 @@ struct KindName
     int defaultValue;
 };
 
-constexpr std::array<KindName, 5> kKinds{{
+constexpr std::array<KindName, 8> kKinds{{
     {SimKitFault::NoReply, "no-reply", 0},
     {SimKitFault::Exception, "exception", 2},
     {SimKitFault::KitResult, "kit-result", 0},
     {SimKitFault::WrongDataVersion, "wrong-version", 2},
     {SimKitFault::ShortPointCount, "short-points", 1},
+    {SimKitFault::KitError, "kit-error", 1},
+    {SimKitFault::NoTripUnit, "no-trip-unit", 1},
+    {SimKitFault::RefuseStart, "refuse-start", 1},
 }};
 
 const KindName &entryOf(SimKitFault::Kind kind)
@@ -79,6 +82,12 @@ std::optional<SimKitFault> SimKitFault::parse(const QString &text, QString *erro
             fault.step = number;
         else if (key == QLatin1String("times"))
             fault.count = number;
+        else if (key == QLatin1String("from") && number >= 1)
+            fault.from = number;
+        else if (key == QLatin1String("from"))
+            return fail(QStringLiteral("\"from\" counts from 1"));
+        else if (key == QLatin1String("band"))
+            fault.band = number;
         else
             return fail(QStringLiteral("unknown key \"%1\"").arg(key));
     }
@@ -94,7 +103,11 @@ QString SimKitFault::toString() const
         text += QStringLiteral(",cmd=%1").arg(commandId);
     if (step != kAnyStep)
         text += QStringLiteral(",step=%1").arg(step);
+    if (from != 1)
+        text += QStringLiteral(",from=%1").arg(from);
     if (count != kAlways)
         text += QStringLiteral(",times=%1").arg(count);
+    if (band != kAnyBand)
+        text += QStringLiteral(",band=0x") + QStringLiteral("%1").arg(band, 4, 16, QLatin1Char('0')).toUpper();
     return text;
 }

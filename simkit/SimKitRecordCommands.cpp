@@ -1,5 +1,6 @@
 #include "simkit/SimKitRecordCommands.h"
 
+#include "simkit/SimKitCommandIds.h"
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitRegisterLayout.h"
 
@@ -34,6 +35,7 @@ SimKitReply fileData(SimKitRequest &request)
 {
     SimKitReply reply;
     reply.dataVersionRegister = 1;
+    reply.errorRegister = 0;
     const auto *file = request.scenario.testFile(request.arg(3));
     reply.registers << quint16(file ? 0 : kErrorTestFileNotFound) << quint16(kTestFileDataVersion);
     if (file)
@@ -85,11 +87,12 @@ SimKitReply stringItem(SimKitRequest &request)
 
 void install(SimKitDevice &device)
 {
-    device.registerCommand(266, stringItem);
-    device.registerCommand(292, deleteFiles);
-    device.registerCommand(293, fileName);
-    device.registerCommand(294, directory);
-    device.registerCommand(295, fileData);
+    using namespace SimKitCommandIds;
+    device.registerCommand(kStringItem, stringItem);
+    device.registerCommand(kDeleteTestFiles, deleteFiles);
+    device.registerCommand(kTestFileName, fileName);
+    device.registerCommand(kTestFileDirectory, directory);
+    device.registerCommand(kTestFileData, fileData);
 }
 
 } // namespace SimKitRecordCommands

@@ -13,6 +13,11 @@ quint16 bytePair(quint8 high, quint8 low)
     return quint16(high << 8 | low);
 }
 
+float floatAt(const QVector<quint16> &r, int i)
+{
+    return motorolaConvert::registersToSingle(r.value(i), r.value(i + 1));
+}
+
 } // namespace
 
 void appendFloat(QVector<quint16> &registers, float value)
@@ -64,6 +69,41 @@ QVector<quint16> breaker(const SimKitScenario::Breaker &b)
     r << b.protectionParamsMask << b.adjustableProtectionParamsMask
       << b.displayedProtectionParamsMask << b.tripTypesMask; // 39-42
     return r;
+}
+
+SimKitScenario::Breaker breakerFrom(const QVector<quint16> &r)
+{
+    SimKitScenario::Breaker b;
+    b.standard = quint8(r.value(0) >> 8);
+    b.breakerFamily = quint8(r.value(0));
+    b.breakerType = quint8(r.value(1) >> 8);
+    b.rating = quint8(r.value(1));
+    b.numPoles = quint8(r.value(2) >> 8);
+    b.commType = quint8(r.value(2));
+    b.tripUnitFamily = quint8(r.value(3) >> 8);
+    b.tripUnitType = quint8(r.value(3));
+    b.serialNum = StrConvert::registersToString(r.mid(4, 5));
+    b.hwVersion = floatAt(r, 9);
+    b.fwVersion = floatAt(r, 11);
+    b.InVal = floatAt(r, 13);
+    b.IoVal = floatAt(r, 15);
+    b.IrRangeIndexVal = qint16(r.value(17));
+    b.idmtlVal = quint8(r.value(18));
+    b.IrVal = floatAt(r, 19);
+    b.trVal = floatAt(r, 21);
+    b.ImVal = floatAt(r, 23);
+    b.IsdVal = floatAt(r, 25);
+    b.tsdVal = floatAt(r, 27);
+    b.IiRangeIndexVal = qint16(r.value(29));
+    b.IiVal = floatAt(r, 31);
+    b.IgRangeIndexVal = qint16(r.value(33));
+    b.IgVal = floatAt(r, 35);
+    b.tgVal = floatAt(r, 37);
+    b.protectionParamsMask = r.value(39);
+    b.adjustableProtectionParamsMask = r.value(40);
+    b.displayedProtectionParamsMask = r.value(41);
+    b.tripTypesMask = r.value(42);
+    return b;
 }
 
 QVector<quint16> testFile(const SimKitScenario::TestFile &f)

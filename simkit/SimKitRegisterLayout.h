@@ -15,6 +15,8 @@ constexpr int kTestFileNameRegisters = 10;
 
 // The 43-register breaker block.
 QVector<quint16> breaker(const SimKitScenario::Breaker &b);
+// The breaker a 43-register block holds (registers past its end read 0).
+SimKitScenario::Breaker breakerFrom(const QVector<quint16> &r);
 // The 96-register stored test file (name, breaker, type, masks, four
 // configurations, four results).
 QVector<quint16> testFile(const SimKitScenario::TestFile &f);

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 
 #include <algorithm>
+#include <type_traits>
 
 // Resources of a static library need an explicit init, outside any namespace.
 static void initScenarioResources()
@@ -69,6 +70,23 @@ int wordValue(const QJsonValue &value, int fallback)
     return value.isDouble() ? value.toInt(fallback) : fallback;
 }
 
+// Calls visit with the member of the numeric field called name; false when
+// there is none.
+template <typename Visit>
+bool withField(const QString &name, Visit &&visit)
+{
+    auto search = [&name, &visit](const auto &table) {
+        for (const auto &f : table) {
+            if (name == QLatin1String(f.name)) {
+                visit(f.member);
+                return true;
+            }
+        }
+        return false;
+    };
+    return search(kByteFields) || search(kFloatFields) || search(kIntegerFields);
+}
+
 Breaker breakerFrom(const QJsonObject &o)
 {
     Breaker b;
@@ -111,6 +129,21 @@ SimKitScenario::TestFile testFileFrom(const QJsonObject &o)
 }
 
 } // namespace
+
+std::optional<double> SimKitScenario::Breaker::field(const QString &name) const
+{
+    std::optional<double> value;
+    withField(name, [this, &value](auto member) { value = double(this->*member); });
+    return value;
+}
+
+bool SimKitScenario::Breaker::setField(const QString &name, double value)
+{
+    return withField(name, [this, value](auto member) {
+        using Type = std::remove_reference_t<decltype(this->*member)>;
+        this->*member = Type(value);
+    });
+}
 
 QVector<SimKitScenario::StringItem> &SimKitScenario::stringSet(int set)
 {

@@ -46,6 +46,12 @@ public:
         quint16 adjustableProtectionParamsMask = 0;
         quint16 displayedProtectionParamsMask = 0;
         quint16 tripTypesMask = 0;
+
+        // A numeric field by its record name (masks and the serial number
+        // excluded); nullopt for any other name.
+        std::optional<double> field(const QString &name) const;
+        // Sets a numeric field by its record name; false for any other name.
+        bool setField(const QString &name, double value);
     };
 
     struct TripTestConfig

@@ -1,6 +1,8 @@
 #include "simkit/SimKitTestCommands.h"
 
+#include "simkit/SimKitCommandIds.h"
 #include "simkit/SimKitDevice.h"
+#include "simkit/SimKitOptions.h"
 #include "simkit/SimKitRegisterLayout.h"
 
 #include "link/motorolaConvert.h"
@@ -11,11 +13,16 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace SimKitTestCommands {
 
 namespace {
 
+using namespace SimKitCommandIds;
+using SimKitOptions::integer;
+using SimKitOptions::number;
+using SimKitOptions::objectOrDefault;
 using SimKitRegisterLayout::appendFloat;
 
 constexpr int kBreakerDataVersion = 3;
@@ -29,15 +36,31 @@ constexpr int kAfterBreaker = kBreakerStart + SimKitRegisterLayout::kBreakerRegi
 
 enum SlotKind { ByteValues, FloatValues, ListHeader, SubList };
 
-// The kind of each parameter slot 0 to 19, as the kit's firmware tables it.
-constexpr SlotKind kSlotKinds[20] = {
-    ByteValues,  ByteValues,  ByteValues, ByteValues, ByteValues, ByteValues, FloatValues,
-    FloatValues, ListHeader,  SubList,    FloatValues, ByteValues, FloatValues, FloatValues,
-    FloatValues, ListHeader,  SubList,    ListHeader,  SubList,    FloatValues};
+// Each parameter slot 0 to 19 as the kit's firmware tables it: its kind, the
+// breaker field it sets and its bit in the mask of settings the kit fixes.
+struct Slot
+{
+    SlotKind kind;
+    const char *field;
+    quint32 fixedBit;
+};
+
+constexpr int kSlotCount = 20;
+constexpr Slot kSlots[kSlotCount] = {
+    {ByteValues, "breakerFamily", 0x40000000},  {ByteValues, "breakerType", 0x20000000},
+    {ByteValues, "standard", 0x80000000},       {ByteValues, "rating", 0x10000000},
+    {ByteValues, "tripUnitFamily", 0x8000000},  {ByteValues, "tripUnitType", 0x4000000},
+    {FloatValues, "InVal", 0x2000000},          {FloatValues, "IoVal", 0x1000000},
+    {ListHeader, "IrRangeIndexVal", 0x800000},  {SubList, "IrVal", 0x200000},
+    {FloatValues, "trVal", 0x100000},           {ByteValues, "idmtlVal", 0x400000},
+    {FloatValues, "ImVal", 0x80000},            {FloatValues, "IsdVal", 0x40000},
+    {FloatValues, "tsdVal", 0x20000},           {ListHeader, "IiRangeIndexVal", 0x10000},
+    {SubList, "IiVal", 0x8000},                 {ListHeader, "IgRangeIndexVal", 0x4000},
+    {SubList, "IgVal", 0x2000},                 {FloatValues, "tgVal", 0x1000}};
 
 SlotKind kindOf(int slot)
 {
-    return slot >= 0 && slot < 20 ? kSlotKinds[slot] : FloatValues;
+    return slot >= 0 && slot < kSlotCount ? kSlots[slot].kind : FloatValues;
 }
 
 // The options the kit offers when the scenario names none.
@@ -58,31 +81,6 @@ const char *const kDefaultAutomaticConfig = R"({
                 {"Irms": 24000, "tdMin": 0.0, "tdMax": 0.05},
                 {"Irms": 0, "tdMin": 0, "tdMax": 0}]
 })";
-
-// A number, or a text in hexadecimal ("0xE000").
-qint64 integer(const QJsonValue &value, qint64 fallback)
-{
-    if (value.isDouble())
-        return qint64(value.toDouble());
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 n = value.toString().toLongLong(&ok, 0);
-        return ok ? n : fallback;
-    }
-    return fallback;
-}
-
-float number(const QJsonValue &value, float fallback)
-{
-    return value.isDouble() ? float(value.toDouble()) : fallback;
-}
-
-QJsonObject objectOrDefault(const QJsonObject &parent, const QString &key, const char *fallbackJson)
-{
-    if (parent.value(key).isObject())
-        return parent.value(key).toObject();
-    return QJsonDocument::fromJson(fallbackJson).object();
-}
 
 struct Result
 {
@@ -152,7 +150,16 @@ public:
 
     int pollsBeforeDone() const { return int(integer(testRun().value("statusPollsBeforeDone"), 2)); }
 
-    QVector<quint16> scannedBreaker(const SimKitScenario &scenario) const
+    // The breaker at the trip unit: the scenario's until the first parameter
+    // read, from then on the kit's own, with the picks it adopted.
+    SimKitScenario::Breaker &scannedBreaker(const SimKitScenario &scenario)
+    {
+        if (!m_scanned)
+            m_scanned = configuredBreaker(scenario);
+        return *m_scanned;
+    }
+
+    SimKitScenario::Breaker configuredBreaker(const SimKitScenario &scenario) const
     {
         const QJsonValue configured = breakerScan().value("breaker");
         if (configured.isObject()) {
@@ -160,39 +167,75 @@ public:
             const QJsonObject file{{"index", 0}, {"breaker", configured}};
             const QByteArray json = QJsonDocument(QJsonObject{{"testFiles", QJsonArray{file}}}).toJson();
             if (auto parsed = SimKitScenario::fromJson(json); parsed && !parsed->testFiles.isEmpty())
-                return SimKitRegisterLayout::breaker(parsed->testFiles.first().breaker);
+                return parsed->testFiles.first().breaker;
         }
         if (!scenario.testFiles.isEmpty())
-            return SimKitRegisterLayout::breaker(scenario.testFiles.first().breaker);
-        return SimKitRegisterLayout::breaker(SimKitScenario::Breaker{});
+            return scenario.testFiles.first().breaker;
+        return {};
     }
 
-    // 300: error, version, the breaker at the trip unit, whether a trip unit
-    // is there, and the 32-bit mask of the settings the kit fixes.
-    SimKitReply breakerParameters(SimKitRequest &request) const
+    quint32 fixedMask() const { return quint32(integer(breakerScan().value("fixedMask"), 0)); }
+
+    // The kit takes each setting of the pick lists that the request names
+    // (not its unknown value) and the kit does not fix itself.
+    void adoptPicks(const SimKitRequest &request)
     {
+        const SimKitScenario::Breaker asked = SimKitRegisterLayout::breakerFrom(
+            request.block.mid(kBreakerStart, SimKitRegisterLayout::kBreakerRegisters));
+        const SimKitScenario::Breaker unknown;
+        SimKitScenario::Breaker &kept = scannedBreaker(request.scenario);
+        for (const Slot &slot : kSlots) {
+            const QString name = QLatin1String(slot.field);
+            const double value = asked.field(name).value_or(0.0);
+            if (!(fixedMask() & slot.fixedBit) && value != unknown.field(name))
+                kept.setField(name, value);
+        }
+    }
+
+    // 300 (block: data version, the breaker with the picks): error, version,
+    // the breaker at the trip unit, whether a trip unit is there, and the
+    // 32-bit mask of the settings the kit fixes.
+    SimKitReply breakerParameters(SimKitRequest &request)
+    {
+        adoptPicks(request);
+        const bool connected = breakerScan().value("hardwareConnected").toBool(true)
+                               && !request.fault(SimKitFault::NoTripUnit);
+        const quint32 mask = fixedMask();
         SimKitReply reply;
         reply.dataVersionRegister = 1;
-        const quint32 mask = quint32(integer(breakerScan().value("fixedMask"), 0));
-        reply.registers << quint16(replyErrorCode(300)) << quint16(kBreakerDataVersion)
-                        << scannedBreaker(request.scenario)
-                        << quint16(breakerScan().value("hardwareConnected").toBool(true) ? 1 : 0)
-                        << quint16(mask >> 16) << quint16(mask & 0xFFFF);
+        reply.errorRegister = 0;
+        reply.registers << quint16(replyErrorCode(kBreakerParameters)) << quint16(kBreakerDataVersion)
+                        << SimKitRegisterLayout::breaker(scannedBreaker(request.scenario))
+                        << quint16(connected ? 1 : 0) << quint16(mask >> 16) << quint16(mask & 0xFFFF);
         return reply;
+    }
+
+    // A slot's entry in "validOptions": a value list, or an object that picks
+    // the list by the present value of a breaker field:
+    // {"after": "tripUnitFamily", "3": [...], "*": [...]}.
+    static QJsonArray listFor(const QJsonValue &entry, const SimKitScenario::Breaker &b)
+    {
+        if (!entry.isObject())
+            return entry.toArray();
+        const QJsonObject choices = entry.toObject();
+        const std::optional<double> value = b.field(choices.value("after").toString());
+        const QString key = value ? QString::number(*value, 'g', 6) : QString();
+        return choices.contains(key) ? choices.value(key).toArray() : choices.value("*").toArray();
     }
 
     // 301 (block: slot, and for a sub-list slot the sub-list index): the
     // count, then the values: one register each (the value in the low byte)
     // for byte slots and list headers, two (a float) for the others.
-    SimKitReply validOptions(SimKitRequest &request) const
+    SimKitReply validOptions(SimKitRequest &request)
     {
         const int slot = request.arg(3) & 0xFF;
         const QJsonObject all = objectOrDefault(breakerScan(), "validOptions", kDefaultValidOptions);
+        const SimKitScenario::Breaker &b = scannedBreaker(request.scenario);
         QJsonArray values;
         if (kindOf(slot) == SubList)
-            values = all.value(QString::number(slot - 1)).toArray().at(request.arg(4)).toArray();
+            values = listFor(all.value(QString::number(slot - 1)), b).at(request.arg(4)).toArray();
         else
-            values = all.value(QString::number(slot)).toArray();
+            values = listFor(all.value(QString::number(slot)), b);
 
         SimKitReply reply;
         reply.registers << quint16(values.size());
@@ -213,21 +256,37 @@ public:
         return reply;
     }
 
-    SimKitReply startManual(SimKitRequest &)
+    // The code of a start reply (302, 305; block register 47 the band code):
+    // the configured start status, or a refusal for this band. A test starts
+    // only on 0.
+    int startCode(const SimKitRequest &request) const
     {
-        m_manual.start(pollsBeforeDone());
-        return {0, {quint16(integer(testRun().value("startStatus"), 0))}, -1};
+        const int band = quint16(request.arg(kAfterBreaker));
+        if (const int refused = request.fault(SimKitFault::RefuseStart, band))
+            return refused;
+        return int(integer(testRun().value("startStatus"), 0));
+    }
+
+    SimKitReply startManual(SimKitRequest &request)
+    {
+        const int code = startCode(request);
+        if (code == 0)
+            m_manual.start(pollsBeforeDone());
+        return {0, {quint16(code)}, -1};
     }
 
     // 305 (block: breaker, band code, configuration).
     SimKitReply startAutomatic(SimKitRequest &request)
     {
+        const int code = startCode(request);
+        if (code != 0)
+            return {0, {quint16(code)}, -1};
         const quint16 band = quint16(request.arg(kAfterBreaker));
         m_automaticBand = band & 0x8000 ? 0 : band & 0x4000 ? 1 : band & 0x2000 ? 2 : 3;
         m_automaticTdMin = floatArg(request, kAfterBreaker + 3);
         m_automaticTdMax = floatArg(request, kAfterBreaker + 5);
         m_automatic.start(pollsBeforeDone());
-        return {0, {quint16(integer(testRun().value("startStatus"), 0))}, -1};
+        return {0, {0}, -1};
     }
 
     // The head of a status reply: error, version, done flag.
@@ -235,6 +294,7 @@ public:
     {
         SimKitReply reply;
         reply.dataVersionRegister = 1;
+        reply.errorRegister = 0;
         reply.registers << quint16(replyErrorCode(commandId)) << quint16(kTestDataVersion) << quint16(done ? 1 : 0);
         return reply;
     }
@@ -243,7 +303,7 @@ public:
     SimKitReply manualStatus(SimKitRequest &)
     {
         const bool done = m_manual.statusDone();
-        SimKitReply reply = statusReply(304, done);
+        SimKitReply reply = statusReply(kManualTestStatus, done);
         appendResult(reply.registers, done ? resultFrom(testRun().value("manualResult"), {0.25f, 0, 5}) : Result{});
         return reply;
     }
@@ -252,7 +312,7 @@ public:
     SimKitReply automaticStatus(SimKitRequest &)
     {
         const bool done = m_automatic.statusDone();
-        SimKitReply reply = statusReply(307, done);
+        SimKitReply reply = statusReply(kAutomaticTestStatus, done);
         const Result passed{(m_automaticTdMin + m_automaticTdMax) / 2.0f, 0, kStatusTestPassed};
         for (int band = 0; band < 4; ++band) {
             const bool tested = done && band == m_automaticBand;
@@ -267,7 +327,8 @@ public:
         const QJsonObject config = objectOrDefault(testRun(), "automaticConfig", kDefaultAutomaticConfig);
         SimKitReply reply;
         reply.dataVersionRegister = 1;
-        reply.registers << quint16(replyErrorCode(308)) << quint16(kTestDataVersion)
+        reply.errorRegister = 0;
+        reply.registers << quint16(replyErrorCode(kAutomaticTestConfig)) << quint16(kTestDataVersion)
                         << quint16(integer(config.value("validTripTestMask"), 0));
         const QJsonArray configs = config.value("configs").toArray();
         for (int band = 0; band < 4; ++band) {
@@ -319,6 +380,7 @@ private:
     }
 
     SimKitDevice &m_device;
+    std::optional<SimKitScenario::Breaker> m_scanned;
     TestRun m_manual;
     TestRun m_automatic;
     int m_automaticBand = 0;
@@ -343,20 +405,21 @@ std::pair<float, float> tripBandTimes(const QJsonObject &options, float ie, int 
 
 void install(SimKitDevice &device)
 {
+    using namespace SimKitCommandIds;
     auto commands = std::make_shared<Commands>(device);
     // Scanner on and off, clearing a scan or test error: done, nothing to say.
-    for (int id : {298, 299, 311, 314})
+    for (int id : {kScannerOn, kScannerOff, kClearScanError, kClearTestError})
         device.registerCommand(id, [](SimKitRequest &) { return done(); });
-    device.registerCommand(300, [commands](SimKitRequest &r) { return commands->breakerParameters(r); });
-    device.registerCommand(301, [commands](SimKitRequest &r) { return commands->validOptions(r); });
-    device.registerCommand(302, [commands](SimKitRequest &r) { return commands->startManual(r); });
-    device.registerCommand(303, [commands](SimKitRequest &) { return commands->stopManual(); });
-    device.registerCommand(304, [commands](SimKitRequest &r) { return commands->manualStatus(r); });
-    device.registerCommand(305, [commands](SimKitRequest &r) { return commands->startAutomatic(r); });
-    device.registerCommand(306, [commands](SimKitRequest &) { return commands->stopAutomatic(); });
-    device.registerCommand(307, [commands](SimKitRequest &r) { return commands->automaticStatus(r); });
-    device.registerCommand(308, [commands](SimKitRequest &r) { return commands->automaticConfig(r); });
-    device.registerCommand(309, [commands](SimKitRequest &r) { return commands->tripBand(r); });
+    device.registerCommand(kBreakerParameters, [commands](SimKitRequest &r) { return commands->breakerParameters(r); });
+    device.registerCommand(kValidOptions, [commands](SimKitRequest &r) { return commands->validOptions(r); });
+    device.registerCommand(kStartManualTest, [commands](SimKitRequest &r) { return commands->startManual(r); });
+    device.registerCommand(kStopManualTest, [commands](SimKitRequest &) { return commands->stopManual(); });
+    device.registerCommand(kManualTestStatus, [commands](SimKitRequest &r) { return commands->manualStatus(r); });
+    device.registerCommand(kStartAutomaticTest, [commands](SimKitRequest &r) { return commands->startAutomatic(r); });
+    device.registerCommand(kStopAutomaticTest, [commands](SimKitRequest &) { return commands->stopAutomatic(); });
+    device.registerCommand(kAutomaticTestStatus, [commands](SimKitRequest &r) { return commands->automaticStatus(r); });
+    device.registerCommand(kAutomaticTestConfig, [commands](SimKitRequest &r) { return commands->automaticConfig(r); });
+    device.registerCommand(kTripBandPoints, [commands](SimKitRequest &r) { return commands->tripBand(r); });
 }
 
 } // namespace SimKitTestCommands

@@ -17,7 +17,9 @@ class SimKitScenario;
 //   "breakerScan": {
 //     "breaker": {...}           the breaker at the trip unit, fields by their
 //                                record names (default: the first stored test
-//                                file's breaker)
+//                                file's breaker); 300 adopts the pick-list
+//                                settings its request names (not unknown, not
+//                                fixed by fixedMask) and answers with them
 //     "hardwareConnected": true  false: 300 reports no trip unit
 //     "fixedMask": "0x00000000"  the 32-bit mask after the breaker in 300
 //     "validOptions": {"0": [0, 1], "6": [800, 1600], "8": [[0.4, 1.0], [2]], ...}
@@ -25,12 +27,16 @@ class SimKitScenario;
 //                                slot (8, 15, 17) holds one value list per
 //                                range, which the sub-list slot after it
 //                                (9, 16, 18) serves by sub-list index
-//                                (default: a small built-in set)
+//                                (default: a small built-in set). A slot may
+//                                instead hold {"after": FIELD, VALUE: list,
+//                                "*": list}: the list for the present value
+//                                of that breaker field
 //   }
 //   "testRun": {
 //     "statusPollsBeforeDone": 2 status replies that say "not done" after a
 //                                start, before the test is done
-//     "startStatus": 0           register 0 of the start replies (302, 305)
+//     "startStatus": 0           register 0 of the start replies (302, 305);
+//                                a test starts only on 0
 //     "manualResult": {"tdActual": 0.25, "errorCode": 0, "status": 5}
 //     "automaticResult": {...}   the result of the band under test (default:
 //                                the middle of its configured band, passed)
@@ -42,9 +48,10 @@ class SimKitScenario;
 //                                the kit error code in register 0 of the
 //                                replies that carry one (300, 304, 307, 308)
 //
-// Faults: a WrongDataVersion fault hits the version register of 300, 304,
-// 307 and 308; a ShortPointCount fault makes 309 deliver fewer points than
-// asked for.
+// Faults: WrongDataVersion and KitError hit the version and error registers
+// of 300, 304, 307 and 308; NoTripUnit makes 300 report no trip unit;
+// RefuseStart refuses a start of 302 or 305 (for one band code with band=);
+// a ShortPointCount fault makes 309 deliver fewer points than asked for.
 namespace SimKitTestCommands {
 
 void install(SimKitDevice &device);

@@ -55,8 +55,9 @@ int main(int argc, char **argv)
                                          QStringLiteral("N"), QStringLiteral("0"));
     const QCommandLineOption faultOption(
         QStringLiteral("fault"),
-        QStringLiteral("Inject a fault: KIND[=VALUE][,cmd=ID][,step=N][,times=N], KIND one of no-reply, "
-                       "exception, kit-result, wrong-version, short-points. Repeatable."),
+        QStringLiteral("Inject a fault: KIND[=VALUE][,cmd=ID][,step=N][,from=N][,times=N][,band=CODE], KIND "
+                       "one of no-reply, exception, kit-result, wrong-version, short-points, kit-error, "
+                       "no-trip-unit, refuse-start (simkit/scenarios/README.md). Repeatable."),
         QStringLiteral("FAULT"));
     parser.addOptions({scenarioOption, linkOption, transcriptOption, paceOption, pollsOption, faultOption});
     parser.process(app);

@@ -11,6 +11,7 @@
 #include "link/ZentraProtocol.h"
 #include "link/zentraPrCmdForm.h"
 #include "support/CompletionRecorder.h"
+#include "support/SimKitCommandRun.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,8 +19,8 @@
 namespace {
 
 using namespace ZentraProtocol;
+using namespace SimKitCommandRun;
 using Outcome = SimKitDevice::Outcome;
-using Words = QVector<quint16>;
 
 // One test file with values chosen so that every register is easy to write
 // out by hand, plus a small strings database.
@@ -57,43 +58,12 @@ SimKitScenario testScenario()
     return *scenario;
 }
 
-Words accessWord()
+// "ok", "none" (no reply) or "exN".
+QString outcomeText(const Outcome &o)
 {
-    return StrConvert::stringToRegisters(writeAccessWord()).mid(0, kWriteAccessRegisterCount);
-}
-
-Words relock()
-{
-    return StrConvert::stringToRegisters(relockWord()).mid(0, kRelockRegisterCount);
-}
-
-// The master's side of one command, as the link runs it: semaphore, write
-// access, block, relock, result polls until done; then the reply registers.
-struct Run
-{
-    int result = -1;
-    int polls = 0;
-    Words reply;
-};
-
-Run runCommand(SimKitDevice &kit, const Words &block, int replyCount = 0)
-{
-    Run run;
-    kit.handle(3, kSemaphoreRegister, 1);
-    kit.handle(16, kWriteAccessRegister, kWriteAccessRegisterCount, accessWord());
-    kit.handle(16, kCommandBlockRegister, int(block.size()), block);
-    kit.handle(16, kWriteAccessRegister, kRelockRegisterCount, relock());
-    for (;;) {
-        const Outcome pair = kit.handle(3, kResultPairRegister, 2);
-        ++run.polls;
-        if (pair.kind != Outcome::Answered || pair.values.value(0) != 0) {
-            run.result = pair.kind == Outcome::Answered ? pair.values.value(1) : -1;
-            break;
-        }
-    }
-    if (replyCount > 0)
-        run.reply = kit.handle(3, kReplyBufferRegister, replyCount).values;
-    return run;
+    return o.kind == Outcome::Answered ? QStringLiteral("ok")
+           : o.kind == Outcome::NoReply ? QStringLiteral("none")
+                                        : QStringLiteral("ex%1").arg(o.exceptionCode);
 }
 
 QString hex(const Words &words)
@@ -131,6 +101,10 @@ private slots:
     void faults_data();
     void faults();
     void faultWithCountRunsOut();
+    void commandFaults_data();
+    void commandFaults();
+    void plainReadFaults_data();
+    void plainReadFaults();
     void shortPointCountReachesHandler();
     void transcriptLinesAndFile();
 
@@ -418,9 +392,7 @@ void TestSimKitDevice::faults()
     QStringList got;
     int result = -1;
     auto note = [&got](const Outcome &o) {
-        got << (o.kind == Outcome::Answered ? QStringLiteral("ok")
-                : o.kind == Outcome::NoReply ? QStringLiteral("none")
-                                             : QStringLiteral("ex%1").arg(o.exceptionCode));
+        got << outcomeText(o);
         return o;
     };
     note(kit.handle(3, kSemaphoreRegister, 1));
@@ -451,6 +423,106 @@ void TestSimKitDevice::faultWithCountRunsOut()
     kit.addFault(*SimKitFault::parse(QStringLiteral("kit-result=9,times=1")));
     QCOMPARE(runCommand(kit, {292, 4, 1, 1, 0}).result, 9);
     QCOMPARE(kit.scenario().testFiles.size(), 3);
+}
+
+void TestSimKitDevice::commandFaults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QVector<Words>>("blocks");
+    QTest::addColumn<int>("reported"); // the reply register shown per command; -1: the result code
+    QTest::addColumn<QString>("expected");
+
+    const Words manualStatus{304, 2, 1};
+    const Words automaticStatus{307, 2, 1};
+    const Words directory{294, 2, 1};
+    const Words read300 = breakerBlock(300, unknownBreaker());
+    auto start = [](int command, quint16 band) {
+        return command == 302 ? breakerBlock(302, unknownBreaker(), {band, 0x4120, 0x0000})
+                              : breakerBlock(305, unknownBreaker(), {band, 0x4120, 0, 0x3F80, 0, 0x4000, 0});
+    };
+
+    QTest::newRow("kit error in the second status reply only")
+        << "kit-error=12,cmd=304,from=2,times=1" << QVector<Words>{manualStatus, manualStatus, manualStatus} << 0
+        << "0 12 0";
+    QTest::newRow("kit error from the second status reply on")
+        << "kit-error=12,cmd=304,from=2" << QVector<Words>{manualStatus, manualStatus, manualStatus} << 0
+        << "0 12 12";
+    QTest::newRow("kit error in a source's status word")
+        << "kit-error=7,cmd=201,times=1" << QVector<Words>{{201, 4, 1, 0x3FC0, 0}, {201, 4, 1, 0x3FC0, 0}} << 0
+        << "7 0";
+    QTest::newRow("calibration reply outside 0 to 2")
+        << "kit-error=3,cmd=213" << QVector<Words>{{213, 9, 1, 1, 0x4270, 0, 0x42F0, 0, 0x42F0, 0}} << 0 << "3";
+    QTest::newRow("kit error leaves a reply without one alone") << "kit-error=7" << QVector<Words>{directory} << 0
+                                                                 << "3";
+    QTest::newRow("kit result from the third command on")
+        << "kit-result=5,cmd=294,from=3" << QVector<Words>{directory, directory, directory, directory} << -1
+        << "0 0 5 5";
+    QTest::newRow("another command does not count")
+        << "kit-result=5,cmd=294,from=2,times=1" << QVector<Words>{directory, {293, 3, 1, 4}, directory, directory}
+        << -1 << "0 0 5 0";
+    QTest::newRow("no trip unit for two reads, then connected")
+        << "no-trip-unit,times=2" << QVector<Words>{read300, read300, read300} << 45 << "0 0 1";
+    QTest::newRow("no trip unit from the second read on")
+        << "no-trip-unit,from=2" << QVector<Words>{read300, read300, read300} << 45 << "1 0 0";
+    QTest::newRow("automatic start refused for one band")
+        << "refuse-start=9,cmd=305,band=0x4000"
+        << QVector<Words>{start(305, 0x8000), start(305, 0x4000), start(305, 0x2000)} << 0 << "0 9 0";
+    QTest::newRow("manual start refused for one band")
+        << "refuse-start=9,band=0x8000" << QVector<Words>{start(302, 0x4000), start(302, 0x8000)} << 0 << "0 9";
+    QTest::newRow("refused start runs no test")
+        << "refuse-start=9,band=0x4000"
+        << QVector<Words>{start(305, 0x4000), automaticStatus, automaticStatus, automaticStatus} << 2 << "0 0 0 0";
+    QTest::newRow("start of another band runs its test")
+        << "refuse-start=9,band=0x4000"
+        << QVector<Words>{start(305, 0x8000), automaticStatus, automaticStatus, automaticStatus} << 2 << "0 0 0 1";
+}
+
+void TestSimKitDevice::commandFaults()
+{
+    QFETCH(QString, fault);
+    QFETCH(QVector<Words>, blocks);
+    QFETCH(int, reported);
+    QFETCH(QString, expected);
+
+    SimKitDevice kit(testScenario());
+    kit.addFault(*SimKitFault::parse(fault));
+    QStringList got;
+    for (const Words &block : blocks) {
+        const Run run = runCommand(kit, block, 48);
+        got << QString::number(reported < 0 ? run.result : run.reply.value(reported));
+    }
+    QCOMPARE(got.join(QLatin1Char(' ')), expected);
+}
+
+void TestSimKitDevice::plainReadFaults_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("expected"); // plain read, a whole command, plain read
+
+    QTest::newRow("no reply on the plain read alone") << "no-reply,step=7" << "none ok none";
+    QTest::newRow("plain read from the second on, once") << "no-reply,step=7,from=2,times=1" << "ok ok none";
+    QTest::newRow("exception on the plain read alone") << "exception=4,step=7" << "ex4 ok ex4";
+    // The command's block is taken, so the kit knows 294 when the plain read follows.
+    QTest::newRow("a command filter never meets the plain read") << "no-reply,cmd=294,from=2" << "ok failed ok";
+    QTest::newRow("a fault without step hits every transaction") << "no-reply" << "none failed none";
+}
+
+void TestSimKitDevice::plainReadFaults()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, expected);
+
+    SimKitDevice kit(testScenario());
+    kit.addFault(*SimKitFault::parse(fault));
+    auto plainRead = [&kit] { return outcomeText(kit.handle(3, kVersionInfoRegister, 8)); };
+    QStringList got{plainRead()};
+    QSignalSpy lines(&kit, &SimKitDevice::transactionHandled);
+    runCommand(kit, {294, 2, 1}, 4);
+    bool commandUntouched = true;
+    for (const QList<QVariant> &line : lines)
+        commandUntouched = commandUntouched && line.first().toString().contains(QLatin1String("-> ok"));
+    got << (commandUntouched ? QStringLiteral("ok") : QStringLiteral("failed")) << plainRead();
+    QCOMPARE(got.join(QLatin1Char(' ')), expected);
 }
 
 void TestSimKitDevice::shortPointCountReachesHandler()
@@ -558,6 +630,11 @@ void TestSimKitDevice::faultSpecParsing_data()
     QTest::newRow("unknown key") << "no-reply,when=now" << "";
     QTest::newRow("value not a number") << "kit-result=five" << "";
     QTest::newRow("key without number") << "no-reply,step=" << "";
+    QTest::newRow("from and band") << "refuse-start=9,cmd=305,from=2,times=1,band=0x4000"
+                                   << "refuse-start=9,cmd=305,from=2,times=1,band=0x4000";
+    QTest::newRow("band in decimal") << "refuse-start,band=8192" << "refuse-start,band=0x2000";
+    QTest::newRow("from the first is the default") << "kit-error=3,from=1" << "kit-error=3";
+    QTest::newRow("from 0") << "no-trip-unit,from=0" << "";
 }
 
 void TestSimKitDevice::faultSpecParsing()

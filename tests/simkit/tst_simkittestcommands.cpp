@@ -142,6 +142,12 @@ private slots:
                                             << QVariantList{0x4005, 309};
         QTest::newRow("302 refused start") << "" << R"({"testRun": {"startStatus": 9}})" << 4
                                           << "manualTestStartRequestIssued" << QVariantList{9};
+        QTest::newRow("305 refused for its band") << "refuse-start=12,band=0x4000" << "" << 5
+                                                 << "automaticTestStartRequestIssued" << QVariantList{12};
+        QTest::newRow("305 of another band starts") << "refuse-start=12,band=0x8000" << "" << 5
+                                                   << "automaticTestStartRequestIssued" << QVariantList{0};
+        QTest::newRow("307 kit error in one reply")
+            << "kit-error=44,cmd=307,times=1" << "" << 1 << "errorAtTestkit" << QVariantList{44};
     }
 
     void testExecutionFaults()
@@ -158,16 +164,20 @@ private slots:
         QSignalSpy kitError(tests, &TestExecutionMgr::errorAtTestkit);
         QSignalSpy version(tests, &TestExecutionMgr::wrongDataVersionFromTestkit);
         QSignalSpy started(tests, &TestExecutionMgr::manualTestStartRequestIssued);
+        QSignalSpy automaticStarted(tests, &TestExecutionMgr::automaticTestStartRequestIssued);
+        TripTestConfig config;
         switch (op) {
         case 0: tests->getTripBandDataPoints(testedBreaker, 5, 1.0f, 0.2f, 0xE000); break;
         case 1: tests->getAutomaticTripTestStatus(); break;
         case 2: tests->getManualTripTestStatus(); break;
         case 3: tests->getAutomaticTripTestConfiguration(testedBreaker); break;
         case 4: tests->startManualTripTest(testedBreaker, 0x8000, 10.0f); break;
+        case 5: tests->startAutomaticTripTest(testedBreaker, 0x4000, config); break;
         }
         QSignalSpy *spy = event == "handleFailedToComplete" ? &failed
                           : event == "errorAtTestkit"         ? &kitError
                           : event == "manualTestStartRequestIssued" ? &started
+                          : event == "automaticTestStartRequestIssued" ? &automaticStarted
                                                                    : &version;
         QTRY_COMPARE(spy->size(), 1);
         QCOMPARE(spy->first(), arguments);
@@ -217,6 +227,25 @@ private slots:
         QTest::newRow("wrong data version") << "wrong-version,cmd=300" << "" << "wrongDataVersionFromTestkit(2)";
         QTest::newRow("no trip unit") << "" << R"({"breakerScan": {"hardwareConnected": false}})"
                                       << "noHardwareConnected()";
+        QTest::newRow("kit error in one reply") << "kit-error=44,cmd=300,times=1" << "" << "errorAtTestkit(44)";
+    }
+
+    // The test window reads until the trip unit answers.
+    void noTripUnitForTwoReadsThenConnected()
+    {
+        connection->addFault(QStringLiteral("no-trip-unit,times=2"));
+        BreakerParamsMgr service;
+        QStringList events;
+        connect(&service, &BreakerParamsMgr::noHardwareConnected, this,
+                [&events] { events << QStringLiteral("noHardwareConnected"); });
+        connect(&service, &BreakerParamsMgr::dataObtained, this,
+                [&events](int q) { events << QStringLiteral("dataObtained(%1)").arg(q); });
+        for (int read = 1; read <= 3; ++read) {
+            service.updateBreakerParameters(0);
+            QTRY_COMPARE(events.size(), read);
+        }
+        QCOMPARE(events, (QStringList{"noHardwareConnected", "noHardwareConnected", "dataObtained(0)"}));
+        QVERIFY(service.isHardwareConnected());
     }
 
     void breakerScanFaults()
