@@ -1,8 +1,10 @@
 #include "console/mainForm.h"
 
 #include "app/AppMessageBox.h"
+#include "app/dlgComPortSelection.h"
 #include "app/disableSysClose.h"
 #include "link/BreakerParamsMgr.h"
+#include "link/genModbusReadWriteForm.h"
 #include "link/testkitStringMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/VersionInfo.h"
@@ -15,6 +17,7 @@
 #include "records/SingLineAutTstLog.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
+#include "testing/dlgEnableAutoDismiss.h"
 #include "testing/performTestForm.h"
 
 #include <QApplication>
@@ -311,6 +314,8 @@ void mainForm::buildMenus()
             switchLog(entry, log);
         });
     }
+    connect(mnuSelectCOMPort, &QAction::triggered, this, [this] { dlgComPortSelection::showModal(this); });
+    clicked(mnuAutoDismissStandardTestMsgs, &mainForm::mnuAutoDismissStandardTestMsgs_Click);
     connect(mnuExit, &QAction::triggered, this, &mainForm::mnuExit_Click, Qt::QueuedConnection);
 }
 
@@ -322,6 +327,7 @@ void mainForm::Form_Load()
     testWindow->setDoQuickBreakerScan(mnuEnabledQuickBreakerScan->isChecked());
     testWindow->setAllowContinuousRunTests(mnuAllowContinuousRunTests->isChecked());
     zentraPrCmdForm::instance()->load();
+    genModbusReadWriteForm::instance()->load();
     currentTab = kRunTestsTab;
     if (mainAppTab->currentIndex() == kRunTestsTab)
         mainAppTab_Click();
@@ -334,6 +340,7 @@ void mainForm::Form_Load()
 
 void mainForm::Form_Unload()
 {
+    genModbusReadWriteForm::instance()->unload();
     zentraPrCmdForm::instance()->unload();
 }
 
@@ -410,6 +417,12 @@ QString mainForm::retryCountsText() const
         text << MessageTable::text(l.messageId)
                     + QString::number(zentraPrCmdForm::instance()->retryCountCumulative(l.step));
     return text.join(QStringLiteral("\r\n"));
+}
+
+void mainForm::mnuAutoDismissStandardTestMsgs_Click()
+{
+    dlgEnableAutoDismiss::showModal(this);
+    mnuAutoDismissStandardTestMsgs->setChecked(dlgEnableAutoDismiss::isAutoDismissEnabled());
 }
 
 void mainForm::mnuRetryCounts_Click()

@@ -166,6 +166,7 @@ private:
     void mnuEnabledQuickBreakerScan_Click();
     void mnuAllowContinuousRunTests_Click();
     void mnuRetryCounts_Click();
+    void mnuAutoDismissStandardTestMsgs_Click();
     void mnuExit_Click();
     // Inverts the entry's mark and switches its log to match; a log that
     // cannot be written leaves the entry unmarked with message 334.

@@ -1,6 +1,7 @@
 // The console window's frame: its hidden load on the start-up road, the log
 // switches, the retry counts and the busy convention of its commands.
 #include "console/mainForm.h"
+#include "link/genModbusReadWriteForm.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/ProgramPaths.h"
 #include "records/MaintenanceLogger.h"
@@ -58,12 +59,14 @@ private slots:
         QCOMPARE(console->windowTitle(), QStringLiteral("VRNL Report Generator 0.0.3"));
         QVERIFY(disableSysClose::isSystemCloseRemoved(console));
         QVERIFY(zentraPrCmdForm::instance()->isLoaded());
+        QVERIFY(genModbusReadWriteForm::instance()->isLoaded());
         // The test window takes 0.9 of the console's width and its height.
         QVERIFY(console->outerWidth() > 9840 / 15);
         QVERIFY(console->outerHeight() > 6240 / 15);
 
         mainForm::unloadForm();
         QVERIFY(!zentraPrCmdForm::instance()->isLoaded());
+        QVERIFY(!genModbusReadWriteForm::instance()->isLoaded());
         QCOMPARE(mainForm::loaded(), nullptr);
     }
 
