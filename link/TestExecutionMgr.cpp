@@ -1,9 +1,9 @@
 #include "link/TestExecutionMgr.h"
 
 #include "link/CommandBlockWriter.h"
-#include "link/ModbusRegisterControl.h"
-#include "link/motorolaConvert.h"
-#include "link/zentraPrCmdForm.h"
+#include "link/KitCommandTable.h"
+#include "link/bus/motorolaConvert.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 #include <QDebug>
@@ -18,7 +18,10 @@ constexpr int kFirstRecordRegister = 3;
 
 int commandIdOf(TestExecutionMgr::PendingOp op)
 {
-    static constexpr int ids[] = {305, 302, 306, 303, 307, 304, 308, 309, 314};
+    using namespace KitCommand;
+    static constexpr int ids[] = {kStartAutomaticTest, kStartManualTest, kStopAutomaticTest,
+                                  kStopManualTest, kAutomaticTestStatus, kManualTestStatus,
+                                  kAutomaticTestConfiguration, kTripBandPoints, kClearTestError};
     return ids[op];
 }
 
@@ -44,11 +47,7 @@ TestExecutionMgr *TestExecutionMgr::instance()
     return mgr;
 }
 
-TestExecutionMgr::TestExecutionMgr()
-    : m_completion([this] { onCompletedOK(); },
-                   [this](int errorCode, int state) { onFailed(errorCode, state); })
-{
-}
+TestExecutionMgr::TestExecutionMgr() = default;
 
 void TestExecutionMgr::setMessageBoxHandler(MessageBoxHandler handler)
 {
@@ -58,14 +57,14 @@ void TestExecutionMgr::setMessageBoxHandler(MessageBoxHandler handler)
 TripTestConfig &TestExecutionMgr::automaticTripTestCfgObject(int Index)
 {
     if (Index > 3 && !m_silentMode)
-        showMessage(MessageTable::text(171) + QString::number(Index));
+        showMessage(MessageTable::text(MsgId::kTripTestCfgIndexError) + QString::number(Index));
     return m_automaticTripTestCfgs[Index & 3];
 }
 
 TripTestData &TestExecutionMgr::automaticTripTestDataObject(int Index)
 {
     if (Index > 3 && !m_silentMode)
-        showMessage(MessageTable::text(172) + QString::number(Index));
+        showMessage(MessageTable::text(MsgId::kTripTestDataIndexError) + QString::number(Index));
     return m_automaticTripTestResults[Index & 3];
 }
 
@@ -132,18 +131,14 @@ void TestExecutionMgr::clearTestError(int theErrToClear)
 
 void TestExecutionMgr::send(PendingOp op)
 {
-    zentraPrCmdForm *link = zentraPrCmdForm::instance();
-    link->cmdCompleteHandler = &m_completion;
     m_pendingOp = op;
     if (op == OpAutomaticStatus || op == OpManualStatus)
         m_statusDoneSeen = false;
-    writeCommandBlock();
-    link->sendCmd(true);
+    sendCommand(commandIdOf(op), [this](CommandBlockWriter &block) { writeArguments(block); });
 }
 
-void TestExecutionMgr::writeCommandBlock()
+void TestExecutionMgr::writeArguments(CommandBlockWriter &block)
 {
-    CommandBlockWriter block(*zentraPrCmdForm::instance()->protectedCmdAS(), commandIdOf(m_pendingOp));
     switch (m_pendingOp) {
     case OpStartAutomatic:
         block.putBreaker(*m_breaker);
@@ -174,64 +169,44 @@ void TestExecutionMgr::writeCommandBlock()
     case OpManualStatus:
         break;
     }
-    block.finish();
-}
-
-void TestExecutionMgr::onFailed(int errorCode, int stateErrorIncurred)
-{
-    emit handleFailedToComplete(errorCode, stateErrorIncurred);
-}
-
-bool TestExecutionMgr::acceptStatusReply()
-{
-    const ModbusRegisterControl *reply = zentraPrCmdForm::instance()->cmdReturnDataBufferAS();
-    if (reply->registerValue(0) != 0) {
-        emit errorAtTestkit(reply->registerValue(0));
-        return false;
-    }
-    if (reply->registerValue(1) != kStatusDataVersion) {
-        emit wrongDataVersionFromTestkit(reply->registerValue(1));
-        return false;
-    }
-    return true;
 }
 
 void TestExecutionMgr::statusReplied()
 {
-    if (!acceptStatusReply())
+    if (!replyAccepted<TestExecutionMgr>(kStatusDataVersion))
         return;
-    const ModbusRegisterControl *reply = zentraPrCmdForm::instance()->cmdReturnDataBufferAS();
-    const bool done = reply->registerValue(kStatusDoneRegister) != 0;
+    const ModbusRegisterControl &reply = fixedReply();
+    const bool done = reply.registerValue(kStatusDoneRegister) != 0;
     if (done && !m_statusDoneSeen) {
         // Results are taken only from a second consecutive done reply: the
         // kit may flag done a moment before it has stored the results.
         m_statusDoneSeen = true;
-        zentraPrCmdForm::instance()->sendCmd(false);
+        sendAgain();
         return;
     }
     if (m_pendingOp == OpAutomaticStatus) {
         if (done) {
             int next = kFirstRecordRegister;
             for (TripTestData &result : m_automaticTripTestResults)
-                next += result.fromTestkit(*reply, next);
+                next += result.fromTestkit(reply, next);
         }
         emit automaticTripTestStatusObtained(done);
     } else {
         if (done)
-            m_manualTripTestResult.fromTestkit(*reply, kFirstRecordRegister);
+            m_manualTripTestResult.fromTestkit(reply, kFirstRecordRegister);
         emit manualTripTestStatusObtained(done, &m_manualTripTestResult);
     }
 }
 
-void TestExecutionMgr::onCompletedOK()
+void TestExecutionMgr::replyReceived()
 {
-    const ModbusRegisterControl *reply = zentraPrCmdForm::instance()->cmdReturnDataBufferAS();
+    const ModbusRegisterControl &reply = fixedReply();
     switch (m_pendingOp) {
     case OpStartAutomatic:
-        emit automaticTestStartRequestIssued(reply->registerValue(0));
+        emit automaticTestStartRequestIssued(reply.registerValue(0));
         break;
     case OpStartManual:
-        emit manualTestStartRequestIssued(reply->registerValue(0));
+        emit manualTestStartRequestIssued(reply.registerValue(0));
         break;
     case OpStopAutomatic:
         emit automaticTestStopRequestIssued();
@@ -247,12 +222,12 @@ void TestExecutionMgr::onCompletedOK()
         statusReplied();
         break;
     case OpAutomaticConfig: {
-        if (!acceptStatusReply())
+        if (!replyAccepted<TestExecutionMgr>(kStatusDataVersion))
             break;
-        const int validTripTestMask = reply->registerValue(kStatusDoneRegister);
+        const int validTripTestMask = reply.registerValue(kStatusDoneRegister);
         int next = kFirstRecordRegister;
         for (TripTestConfig &config : m_automaticTripTestCfgs)
-            next += config.fromTestkit(*reply, next);
+            next += config.fromTestkit(reply, next);
         emit automaticTripTestCfgInfoObtained(validTripTestMask);
         break;
     }
@@ -264,18 +239,17 @@ void TestExecutionMgr::onCompletedOK()
 
 void TestExecutionMgr::tripBandReplied()
 {
-    zentraPrCmdForm *link = zentraPrCmdForm::instance();
     // The link sized the variable read from the count in the fixed reply; a
     // count the kit changed between the two reads, or one the link could not
     // read behind, must not be taken as points.
-    const int count = link->cmdReturnDataBufferAS()->registerValue(0);
-    const ModbusRegisterControl *points = link->cmdReturnVariableLenDataAS();
+    const int count = fixedReply().registerValue(0);
+    const ModbusRegisterControl &points = variableReply();
     if (count != m_numSamples || count < 0) {
         emit errorAtTestkit(count);
         return;
     }
-    if (points->registerCount() != kRegistersPerPoint * count + 1 || points->registerValue(0) != count) {
-        emit errorAtTestkit(points->registerValue(0));
+    if (points.registerCount() != kRegistersPerPoint * count + 1 || points.registerValue(0) != count) {
+        emit errorAtTestkit(points.registerValue(0));
         return;
     }
 
@@ -283,7 +257,7 @@ void TestExecutionMgr::tripBandReplied()
     QVector<float> tdMin(count);
     QVector<float> tdMax(count);
     for (int i = 0; i < count; ++i) {
-        const QVector<quint16> r = points->registerValues(kRegistersPerPoint * i + 1, kRegistersPerPoint);
+        const QVector<quint16> r = points.registerValues(kRegistersPerPoint * i + 1, kRegistersPerPoint);
         tdMin[i] = motorolaConvert::registersToSingle(r[0], r[1]);
         tdMax[i] = motorolaConvert::registersToSingle(r[2], r[3]);
         ie[i] = motorolaConvert::registersToSingle(r[4], r[5]);

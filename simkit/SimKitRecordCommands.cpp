@@ -4,6 +4,8 @@
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitRegisterLayout.h"
 
+#include "link/KitCommandTable.h"
+
 namespace SimKitRecordCommands {
 
 namespace {

@@ -6,6 +6,7 @@
 #include "simkit/SimKitScenario.h"
 #include "simkit/SimKitTestCommands.h"
 #include "support/EventLoopWait.h"
+#include "support/SerialPortUse.h"
 #include "support/SimKitProcess.h"
 #include "support/StringsDbFile.h"
 #include "support/TrevondProcess.h"
@@ -164,6 +165,8 @@ private:
     {
         QVERIFY2(app->endedNormally(), qPrintable(seen()));
         QCOMPARE(app->exitCode(), 0);
+        // The port was let go: its lock would keep anyone else out.
+        QCOMPARE(SerialPortUse::lockFile(kit->slavePath()), QString());
     }
 
     void verifyReport(const QString &fileName)
