@@ -114,6 +114,9 @@ private slots:
 
     void cleanupTestCase() { ProgramPaths::setProgramFolder(QString()); }
 
+    // A handler a test put into the link must not outlive the test.
+    void cleanup() { zentraPrCmdForm::instance()->cmdCompleteHandler = nullptr; }
+
     void guardedHandlers_data()
     {
         QTest::addColumn<QString>("handler");
