@@ -18,6 +18,7 @@
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitTestCommands.h"
 #include "support/KitConnection.h"
+#include "support/LogLines.h"
 #include "support/ModalDriver.h"
 #include "testing/performTestForm.h"
 
@@ -35,12 +36,6 @@ constexpr int kPointsAt = 48;
 constexpr int kStartAt = 49;
 constexpr int kIncrementAt = 51;
 const QString kFile = QStringLiteral("Feeder 3 LSIG");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 float blockFloat(const QVector<quint16> &block, int at)
 {
@@ -109,7 +104,7 @@ private:
 
     void verifyLog(int groups)
     {
-        const QByteArray log = readFile(logPath());
+        const QByteArray log = LogLines::fileContents(logPath());
         const qsizetype headerEnd = log.indexOf("\r\n\r\n\r\n");
         QVERIFY2(log.startsWith(QByteArray(Logger::kRecordColumn - 1, ' ') + "Logging started at: "), log.left(80));
         QVERIFY(headerEnd > 0);

@@ -10,6 +10,7 @@
 #include "simkit/SimKitDevice.h"
 #include "support/CompletionRecorder.h"
 #include "support/KitConnection.h"
+#include "support/LogLines.h"
 #include "testing/TestWindowHost.h"
 #include "testing/TestWindowStateMachine.h"
 
@@ -55,6 +56,14 @@ public:
     bool isOverloadSelected() const override { return overload; }
 };
 
+// A machine and the window it drives.
+struct Fixture
+{
+    FakeWindow window;
+    Machine machine{window};
+    Fixture() { window.machine = &machine; }
+};
+
 using Handler = std::function<void(Machine &)>;
 
 // The handlers by name, each called with a kit error code of 5 where it
@@ -89,12 +98,6 @@ const QHash<QString, Handler> &handlers()
 }
 
 const QList<int> kAllStates{1, 2, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -144,9 +147,9 @@ private slots:
         QFETCH(int, failureCode);
         QFETCH(QString, suffix);
         for (int state : kAllStates) {
-            FakeWindow window;
-            Machine machine(window);
-            window.machine = &machine;
+            Fixture f;
+            FakeWindow &window = f.window;
+            Machine &machine = f.machine;
             machine.setTestStateForTests(state);
             handlers().value(handler)(machine);
             const QString where = handler + QStringLiteral(" in state %1").arg(state);
@@ -187,9 +190,9 @@ private slots:
     {
         QFETCH(QString, handler);
         QFETCH(QString, line);
-        FakeWindow window;
-        Machine machine(window);
-        window.machine = &machine;
+        Fixture f;
+        FakeWindow &window = f.window;
+        Machine &machine = f.machine;
         machine.setTestStateForTests(2);
         QSignalSpy trace(&machine, &Machine::traceLine);
         handlers().value(handler)(machine);
@@ -221,9 +224,9 @@ private slots:
         CompletionRecorder before;
         zentraPrCmdForm::instance()->cmdCompleteHandler = &before;
         for (int state : {1, 12, 24}) {
-            FakeWindow window;
-            Machine machine(window);
-            window.machine = &machine;
+            Fixture f;
+            FakeWindow &window = f.window;
+            Machine &machine = f.machine;
             machine.load();
             machine.setTestStateForTests(state);
             zentraPrCmdForm::instance()->cmdCompleteHandler = nullptr;
@@ -242,9 +245,9 @@ private slots:
     {
         KitConnection kit(KitConnection::InMemory);
         QVERIFY(kit.start());
-        FakeWindow window;
-        Machine machine(window);
-        window.machine = &machine;
+        Fixture f;
+        FakeWindow &window = f.window;
+        Machine &machine = f.machine;
         machine.load();
         QVERIFY(machine.isBound());
         machine.setTestStateForTests(2);
@@ -266,9 +269,9 @@ private slots:
     {
         KitConnection kit(KitConnection::InMemory);
         QVERIFY(kit.start());
-        FakeWindow window;
-        Machine machine(window);
-        window.machine = &machine;
+        Fixture f;
+        FakeWindow &window = f.window;
+        Machine &machine = f.machine;
         machine.setTestMode(Machine::ModeTripBand);
         machine.setTestedBreakerInfo(nullptr);
         machine.load();
@@ -287,9 +290,9 @@ private slots:
         QVERIFY(kit.start());
         TkStoredTestFileData data;
         for (int showing = 1; showing <= 2; ++showing) {
-            FakeWindow window;
-            Machine machine(window);
-            window.machine = &machine;
+            Fixture f;
+            FakeWindow &window = f.window;
+            Machine &machine = f.machine;
             machine.setTestMode(Machine::ModeTripBand);
             machine.setTestedBreakerInfo(&data);
             machine.load();
@@ -298,7 +301,7 @@ private slots:
             QCOMPARE(window.calls.first(), QStringLiteral("caption Get Trip Band Data Points..."));
             QCOMPARE(window.calls.count(QStringLiteral("lock")), 29);
             QCOMPARE(window.calls.count(QStringLiteral("unlock")), 29);
-            const QByteArray log = readFile(tripBandLogger::instance()->fileSpec());
+            const QByteArray log = LogLines::fileContents(tripBandLogger::instance()->fileSpec());
             QCOMPARE(log.count("Logging started at: "), 1);
             QCOMPARE(log.count("\r\n"), 3 + 145);
         }
