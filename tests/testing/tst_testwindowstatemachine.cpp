@@ -191,7 +191,6 @@ private slots:
         QFETCH(QString, handler);
         QFETCH(QString, line);
         Fixture f;
-        FakeWindow &window = f.window;
         Machine &machine = f.machine;
         machine.setTestStateForTests(2);
         QSignalSpy trace(&machine, &Machine::traceLine);
