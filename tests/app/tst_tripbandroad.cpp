@@ -1,12 +1,15 @@
 // The start-up road to its end, in-process against the in-memory kit: after
 // the report the test window acquires the trip band of the file's breaker
 // into "tripBand.log", closes itself and leaves the console loaded hidden.
+#include "app/AppStartup.h"
 #include "app/TripTestDataView.h"
 #include "app/MdiParent.h"
 #include "app/menuCmdProcessing.h"
 #include "console/mainForm.h"
 #include "link/bus/ModbusRegisterControl.h"
 #include "link/TestFileDirEntry.h"
+#include "link/genModbusReadWriteForm.h"
+#include "link/zentraPrCmdForm.h"
 #include "link/bus/motorolaConvert.h"
 #include "link/testkitStringMgr.h"
 #include "platform/ProgramPaths.h"
@@ -180,6 +183,24 @@ private slots:
         QVERIFY(performTestForm::instance()->doQuickBreakerScan());
         QVERIFY(performTestForm::instance()->allowContinuousRunTests());
         QCOMPARE(performTestForm::instance()->windowTitle(), QStringLiteral("Get Trip Band Data Points..."));
+    }
+
+    // The program's start runs the road to its end and then unloads the
+    // console (which the test window loaded) and the main window, taking
+    // the link windows with them.
+    void startUpEndsWithNothingLoaded()
+    {
+        ModalDriver driver(20000);
+        driver.selectFiles({kFile});
+        driver.answerMessageBox(QMessageBox::Ok, QStringLiteral("prerequisite"));
+        AppStartup::Main();
+        QVERIFY2(driver.allHandled(), qPrintable(driver.pending()));
+        QCOMPARE(tripBandBlocks().size(), kAcquisitions);
+        QCOMPARE(mainForm::loaded(), nullptr);
+        QCOMPARE(MdiParent::loaded(), nullptr);
+        QVERIFY(!zentraPrCmdForm::instance()->isLoaded());
+        QVERIFY(!genModbusReadWriteForm::instance()->isLoaded());
+        QVERIFY(!performTestForm::instance()->isVisible());
     }
 
     void kitFailureOnTheTenthAcquisition_data()

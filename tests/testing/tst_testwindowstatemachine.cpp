@@ -5,6 +5,7 @@
 #include "link/TestExecutionMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/ProgramPaths.h"
+#include "records/MaintenanceLogger.h"
 #include "records/TkStoredTestFileData.h"
 #include "records/tripBandLogger.h"
 #include "simkit/SimKitDevice.h"
@@ -197,6 +198,19 @@ private slots:
         handlers().value(handler)(machine);
         QVERIFY(trace.size() >= 1);
         QCOMPARE(trace.first().first().toString(), line);
+    }
+
+    // With the maintenance log on, every handler's trace line lands there.
+    void traceReachesTheMaintenanceLog()
+    {
+        MaintenanceLogger *log = MaintenanceLogger::instance();
+        log->setFileSpec(folder.filePath(QStringLiteral("maint.log")));
+        log->setIsEnabled(true);
+        Fixture f;
+        f.machine.setTestStateForTests(4);
+        f.machine.myBreakerParmsMgr_dataObtained(0);
+        log->setIsEnabled(false);
+        QVERIFY(LogLines::fileContents(log->fileSpec()).endsWith("T B DO  4\r\n"));
     }
 
     void failuresInAnyState_data()
