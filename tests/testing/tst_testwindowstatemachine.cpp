@@ -3,6 +3,7 @@
 // and what the window's unload gives back.
 #include "link/CommonRoutines.h"
 #include "link/TestExecutionMgr.h"
+#include "link/testkitStringMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/ProgramPaths.h"
 #include "records/MaintenanceLogger.h"
@@ -12,6 +13,7 @@
 #include "support/CompletionRecorder.h"
 #include "support/KitConnection.h"
 #include "support/LogLines.h"
+#include "support/StringsDbFile.h"
 #include "testing/TestWindowHost.h"
 #include "testing/TestWindowStateMachine.h"
 
@@ -198,6 +200,42 @@ private slots:
         handlers().value(handler)(machine);
         QVERIFY(trace.size() >= 1);
         QCOMPARE(trace.first().first().toString(), line);
+    }
+
+    void manualTestSettingsAsString_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fullStrings");
+        QTest::addColumn<float>("irms");
+        QTest::addColumn<int>("faultType");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("manual, long time") << 0 << true << 1200.0f << 0x8000
+                                           << "\r\nI(rms) Level:    1200\r\nFault Type:    Long Time";
+        QTest::newRow("manual, ground fault, fraction") << 0 << true << 0.5f << 0x1000
+                                                        << "\r\nI(rms) Level:    0.5\r\nFault Type:    Ground Fault";
+        QTest::newRow("manual, a code that is no band") << 0 << true << 3.0f << 0xE000
+                                                        << "\r\nI(rms) Level:    3\r\nFault Type:    ";
+        QTest::newRow("automatic mode") << 1 << true << 1200.0f << 0x8000 << "";
+        QTest::newRow("trip-band mode") << 2 << true << 1200.0f << 0x8000 << "";
+        QTest::newRow("strings database incomplete") << 0 << false << 1200.0f << 0x8000 << "";
+    }
+
+    void manualTestSettingsAsString()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, fullStrings);
+        QFETCH(float, irms);
+        QFETCH(int, faultType);
+        QFETCH(QString, expected);
+        QFile::remove(ProgramPaths::filePath(QStringLiteral("str.db")));
+        testkitStringMgr::resetForTests();
+        if (fullStrings)
+            QVERIFY(StringsDbFile::installTwoPerSet());
+        Fixture f;
+        f.machine.setTestMode(mode);
+        f.machine.manualIrms = irms;
+        f.machine.manualFaultType = faultType;
+        QCOMPARE(f.machine.manualTestSettingsAsString(), expected);
     }
 
     // With the maintenance log on, every handler's trace line lands there.
