@@ -7,6 +7,7 @@
 #include "app/menuCmdProcessing.h"
 #include "console/mainForm.h"
 #include "link/bus/ModbusRegisterControl.h"
+#include "link/TestExecutionMgr.h"
 #include "link/TestFileDirEntry.h"
 #include "link/genModbusReadWriteForm.h"
 #include "link/zentraPrCmdForm.h"
@@ -25,6 +26,8 @@
 #include "support/ModalDriver.h"
 #include "testing/performTestForm.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -143,6 +146,19 @@ private slots:
 
     void wholeRoad()
     {
+        // What the user sees while the acquisition runs.
+        QString caption;
+        QString label;
+        bool modal = false;
+        QObject context;
+        connect(TestExecutionMgr::instance(), &TestExecutionMgr::tripBandDataAcquired, &context, [&] {
+            performTestForm *w = performTestForm::instance();
+            if (!caption.isEmpty())
+                return;
+            caption = w->windowTitle();
+            label = w->lblPleaseWait->isVisible() ? w->lblPleaseWait->text() : QString();
+            modal = QApplication::activeModalWidget() == w;
+        });
         ModalDriver driver(20000);
         driver.selectFiles({kFile});
         driver.answerMessageBox(QMessageBox::Ok, QStringLiteral("prerequisite"));
@@ -182,7 +198,9 @@ private slots:
         QVERIFY(!mainForm::loaded()->isVisible());
         QVERIFY(performTestForm::instance()->doQuickBreakerScan());
         QVERIFY(performTestForm::instance()->allowContinuousRunTests());
-        QCOMPARE(performTestForm::instance()->windowTitle(), QStringLiteral("Get Trip Band Data Points..."));
+        QCOMPARE(caption, QStringLiteral("Get Trip Band Data Points..."));
+        QCOMPARE(label, QStringLiteral("Please Wait... (Getting Test and Trip Curve Data)"));
+        QVERIFY(modal);
     }
 
     // The program's start runs the road to its end and then unloads the

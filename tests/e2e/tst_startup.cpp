@@ -254,6 +254,9 @@ private slots:
         verifyEndedByItself();
         verifyReport(firstFileName());
         verifyTripBandLog();
+        // The trip-band window was up while the kit computed the band.
+        QVERIFY2(x->history().join(QLatin1Char('|')).contains(QStringLiteral("Get Trip Band Data Points...")),
+                 qPrintable(seen()));
         QVERIFY(kit->commandIds().contains(266));
         QCOMPARE(readFile(stringsDb()), expectedStringsDb());
     }
