@@ -4,6 +4,7 @@
 #include "app/CommonRoutinesPrinter.h"
 #include "app/MdiParent.h"
 #include "app/menuCmdProcessing.h"
+#include "app/CommonRoutinesPrinter.h"
 #include "link/CommonRoutines.h"
 #include "link/TestFileDirEntry.h"
 #include "link/testkitStringMgr.h"

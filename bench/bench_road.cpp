@@ -316,6 +316,7 @@ double timeCommands(const CommandKind &kind, int n)
     clock.start();
     send();
     loop.exec();
+    link->cmdCompleteHandler = nullptr;
     return clock.nsecsElapsed() / 1e6 / n;
 }
 

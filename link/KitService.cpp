@@ -5,17 +5,34 @@
 #include "link/zentraPrCmdForm.h"
 #include "records/GenPurposeFormatRoutines.h"
 
+#include <QHash>
+
 #include <algorithm>
+
+namespace {
+
+// The completions of the services that exist, so a handler the link holds is
+// recognised as a service's by its address alone: whatever else it points
+// to may be gone.
+QHash<const ZentPrCmdCompletion *, KitService *> &liveServices()
+{
+    static QHash<const ZentPrCmdCompletion *, KitService *> services;
+    return services;
+}
+
+} // namespace
 
 KitService::KitService(QObject *parent)
     : QObject(parent)
 {
+    liveServices().insert(&m_completion, this);
 }
 
 KitService::~KitService()
 {
     // The request still out belongs to no one now: its outcome must reach
     // neither this object nor the lender, who never sent it.
+    liveServices().remove(&m_completion);
     zentraPrCmdForm *link = zentraPrCmdForm::instance();
     if (link->cmdCompleteHandler == &m_completion)
         link->cmdCompleteHandler = nullptr;
@@ -27,8 +44,8 @@ void KitService::takeLink()
     // A request this one replaces (of this service or another) lends
     // nothing: what it had borrowed goes back when this request ends.
     ZentPrCmdCompletion *holder = link->cmdCompleteHandler;
-    auto *replaced = dynamic_cast<Completion *>(holder);
-    m_lender = replaced ? replaced->m_service.m_lender : holder;
+    const KitService *replaced = liveServices().value(holder);
+    m_lender = replaced ? replaced->m_lender : holder;
     link->cmdCompleteHandler = &m_completion;
 }
 

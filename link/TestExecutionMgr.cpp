@@ -16,15 +16,6 @@ constexpr int kRegistersPerPoint = 6;
 constexpr int kStatusDoneRegister = 2;
 constexpr int kFirstRecordRegister = 3;
 
-int commandIdOf(TestExecutionMgr::PendingOp op)
-{
-    using namespace KitCommand;
-    static constexpr int ids[] = {kStartAutomaticTest, kStartManualTest, kStopAutomaticTest,
-                                  kStopManualTest, kAutomaticTestStatus, kManualTestStatus,
-                                  kAutomaticTestConfiguration, kTripBandPoints, kClearTestError};
-    return ids[op];
-}
-
 TestExecutionMgr::MessageBoxHandler &messageBoxHandler()
 {
     static TestExecutionMgr::MessageBoxHandler handler;
@@ -74,23 +65,23 @@ void TestExecutionMgr::startAutomaticTripTest(breaker &automaticTestBreakerCfg, 
     m_breaker = &automaticTestBreakerCfg;
     m_whichTripTest = whichTripTest;
     m_tripTestConfig = &whichTripTestConfig;
-    send(OpStartAutomatic);
+    send(OpStartAutomatic, KitCommand::kStartAutomaticTest);
 }
 
 void TestExecutionMgr::stopAutomaticTripTest()
 {
-    send(OpStopAutomatic);
+    send(OpStopAutomatic, KitCommand::kStopAutomaticTest);
 }
 
 void TestExecutionMgr::getAutomaticTripTestStatus()
 {
-    send(OpAutomaticStatus);
+    send(OpAutomaticStatus, KitCommand::kAutomaticTestStatus);
 }
 
 void TestExecutionMgr::getAutomaticTripTestConfiguration(breaker &automaticTestBreakerCfg)
 {
     m_breaker = &automaticTestBreakerCfg;
-    send(OpAutomaticConfig);
+    send(OpAutomaticConfig, KitCommand::kAutomaticTestConfiguration);
 }
 
 void TestExecutionMgr::startManualTripTest(breaker &manualTestBreakerCfg, int whichTripTest,
@@ -99,17 +90,17 @@ void TestExecutionMgr::startManualTripTest(breaker &manualTestBreakerCfg, int wh
     m_breaker = &manualTestBreakerCfg;
     m_whichTripTest = whichTripTest;
     m_whichIRmsValue = whichIRmsValue;
-    send(OpStartManual);
+    send(OpStartManual, KitCommand::kStartManualTest);
 }
 
 void TestExecutionMgr::stopManualTripTest()
 {
-    send(OpStopManual);
+    send(OpStopManual, KitCommand::kStopManualTest);
 }
 
 void TestExecutionMgr::getManualTripTestStatus()
 {
-    send(OpManualStatus);
+    send(OpManualStatus, KitCommand::kManualTestStatus);
 }
 
 void TestExecutionMgr::getTripBandDataPoints(breaker &cfgdBreaker, int numSamples, float startingIeVal,
@@ -120,21 +111,21 @@ void TestExecutionMgr::getTripBandDataPoints(breaker &cfgdBreaker, int numSample
     m_startingIeVal = startingIeVal;
     m_incrIeVal = incrIeVal;
     m_faultStyle = faultStyle;
-    send(OpTripBand);
+    send(OpTripBand, KitCommand::kTripBandPoints);
 }
 
 void TestExecutionMgr::clearTestError(int theErrToClear)
 {
     m_theErrToClear = theErrToClear;
-    send(OpClearTestError);
+    send(OpClearTestError, KitCommand::kClearTestError);
 }
 
-void TestExecutionMgr::send(PendingOp op)
+void TestExecutionMgr::send(PendingOp op, int commandId)
 {
     m_pendingOp = op;
     if (op == OpAutomaticStatus || op == OpManualStatus)
         m_statusDoneSeen = false;
-    sendCommand(commandIdOf(op), [this](CommandBlockWriter &block) { writeArguments(block); });
+    sendCommand(commandId, [this](CommandBlockWriter &block) { writeArguments(block); });
 }
 
 void TestExecutionMgr::writeArguments(CommandBlockWriter &block)

@@ -94,7 +94,7 @@ signals:
 private:
     TestExecutionMgr();
 
-    void send(PendingOp op);
+    void send(PendingOp op, int commandId);
     void writeArguments(CommandBlockWriter &block);
     void replyReceived() override;
     void statusReplied();

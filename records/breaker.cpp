@@ -5,8 +5,8 @@
 #include "link/testkitStringMgr.h"
 #include "records/GenPurposeFormatRoutines.h"
 #include "records/RegisterFields.h"
-#include "resources/MessageIds.h"
 #include "records/serializationCommon.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 #include <bit>

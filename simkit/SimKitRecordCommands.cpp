@@ -4,8 +4,6 @@
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitRegisterLayout.h"
 
-#include "link/KitCommandTable.h"
-
 namespace SimKitRecordCommands {
 
 namespace {

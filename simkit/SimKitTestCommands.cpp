@@ -5,7 +5,6 @@
 #include "simkit/SimKitOptions.h"
 #include "simkit/SimKitRegisterLayout.h"
 
-#include "link/KitCommandTable.h"
 #include "link/bus/motorolaConvert.h"
 
 #include <QJsonArray>
