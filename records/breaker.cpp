@@ -5,6 +5,7 @@
 #include "link/testkitStringMgr.h"
 #include "records/GenPurposeFormatRoutines.h"
 #include "records/RegisterFields.h"
+#include "records/serializationCommon.h"
 #include "resources/MessageTable.h"
 
 #include <bit>
@@ -208,4 +209,51 @@ bool breaker::usesPeakCurrentTripDetection() const
 void breaker::cleanObj()
 {
     *this = breaker();
+}
+
+std::span<const serializationCommon::FieldKey<breaker>> breaker::textKeys()
+{
+    using Key = serializationCommon::FieldKey<breaker>;
+    static const Key keys[] = {
+        {u"breakerFamily", &breaker::m_breakerFamily},
+        {u"breakerType", &breaker::m_breakerType},
+        {u"standard", &breaker::m_standard},
+        {u"rating", &breaker::m_rating},
+        {u"numPoles", &breaker::m_numPoles},
+        {u"tripUnitFamily", &breaker::m_tripUnitFamily},
+        {u"tripUnitType", &breaker::m_tripUnitType},
+        {u"commType", &breaker::m_commType},
+        {u"serialNum", &breaker::m_serialNum},
+        {u"hwVersion", &breaker::m_hwVersion},
+        {u"fwVersion", &breaker::m_fwVersion},
+        {u"InVal", &breaker::m_InVal},
+        {u"IoVal", &breaker::m_IoVal},
+        {u"IrVal", &breaker::m_IrVal},
+        {u"trVal", &breaker::m_trVal},
+        {u"idmtlVal", &breaker::m_idmtlVal},
+        {u"ImVal", &breaker::m_ImVal},
+        {u"IsdVal", &breaker::m_IsdVal},
+        {u"tsdVal", &breaker::m_tsdVal},
+        {u"IiVal", &breaker::m_IiVal},
+        {u"IgVal", &breaker::m_IgVal},
+        {u"tgVal", &breaker::m_tgVal},
+        {u"IrRangeIndexVal", &breaker::m_IrRangeIndexVal},
+        {u"IgRangeIndexVal", &breaker::m_IgRangeIndexVal},
+        {u"IiRangeIndexVal", &breaker::m_IiRangeIndexVal},
+        {u"protectionParamsMask", &breaker::m_protectionParamsMask},
+        {u"adjustableProtectionParamsMask", &breaker::m_adjustableProtectionParamsMask},
+        {u"displayedProtectionParamsMask", &breaker::m_displayedProtectionParamsMask},
+        {u"tripTypesMask", &breaker::m_tripTypesMask},
+    };
+    return keys;
+}
+
+QString breaker::serialization(int indent) const
+{
+    return serializationCommon::fieldLines(*this, textKeys(), indent);
+}
+
+void breaker::setSerialization(QStringView new_value)
+{
+    serializationCommon::readFields(*this, textKeys(), new_value);
 }
