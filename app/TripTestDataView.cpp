@@ -3,6 +3,7 @@
 #include "app/AppMessageBox.h"
 #include "app/MdiParent.h"
 #include "app/menuCmdProcessing.h"
+#include "app/CommonRoutinesPrinter.h"
 #include "link/CommonRoutines.h"
 #include "link/TestFileDirEntry.h"
 #include "link/testkitStringMgr.h"
@@ -558,17 +559,17 @@ QStringList TripTestDataView::tabDelimitedReportLines(const TkStoredTestFileData
     QStringList lines;
     lines << line(QStringLiteral("VRNL_file"), theData.nameAtTestkit())
           << line(QStringLiteral("Test_Type"), theData.testType() != 0 ? QStringLiteral("AUTOMATIC") : QStringLiteral("MANUAL"))
-          << line(MessageTable::text(105), dbText(1, b.breakerFamily()))
-          << line(MessageTable::text(106), dbText(2, b.breakerType()))
-          << line(MessageTable::text(107), dbText(4, b.rating()))
-          << line(MessageTable::text(108), dbText(3, b.standard()))
-          << line(MessageTable::text(109), b.numPoles() == breaker::unknownCode ? QString() : QString::number(b.numPoles()))
-          << line(MessageTable::text(111), dbText(6, b.tripUnitFamily()))
-          << line(MessageTable::text(112), dbText(5, b.tripUnitType()))
-          << line(MessageTable::text(113), withoutLeadingSpaces(b.serialNum()))
-          << line(MessageTable::text(114), places(b.hwVersion(), 3))
-          << line(MessageTable::text(115), places(b.fwVersion(), 3))
-          << line(MessageTable::text(116), dbText(7, b.commType()))
+          << line(MessageTable::text(MsgId::kBreakerFamily), dbText(1, b.breakerFamily()))
+          << line(MessageTable::text(MsgId::kBreakerType), dbText(2, b.breakerType()))
+          << line(MessageTable::text(MsgId::kInterruptRating), dbText(4, b.rating()))
+          << line(MessageTable::text(MsgId::kStandard), dbText(3, b.standard()))
+          << line(MessageTable::text(MsgId::kNumberPoles), b.numPoles() == breaker::unknownCode ? QString() : QString::number(b.numPoles()))
+          << line(MessageTable::text(MsgId::kTripUnitFamily), dbText(6, b.tripUnitFamily()))
+          << line(MessageTable::text(MsgId::kTripUnitType), dbText(5, b.tripUnitType()))
+          << line(MessageTable::text(MsgId::kSerialNumber), withoutLeadingSpaces(b.serialNum()))
+          << line(MessageTable::text(MsgId::kHardwareVersion), places(b.hwVersion(), 3))
+          << line(MessageTable::text(MsgId::kFirmwareVersion), places(b.fwVersion(), 3))
+          << line(MessageTable::text(MsgId::kCommType), dbText(7, b.commType()))
           << line(QStringLiteral("InVal"), plain(b.InVal()))
           << line(QStringLiteral("IoVal"), plain(b.IoVal()))
           << line(QStringLiteral("IrVal"), places(b.IrVal(), 2))
@@ -609,7 +610,7 @@ void TripTestDataView::createTabDelimitedReport(TkStoredTestFileData &theData)
     // waits in a buffer while the acquisition runs.
     if (!report.open(QIODevice::WriteOnly | QIODevice::Truncate) || report.write(text) != text.size()
         || !report.flush()) {
-        AppMessageBox::inform(nullptr, MessageTable::text(362) + QLatin1Char(' ') + MessageTable::text(208)
+        AppMessageBox::inform(nullptr, MessageTable::text(MsgId::kErrorOccurredWhileAttemptingSave) + QLatin1Char(' ') + MessageTable::text(MsgId::kColon)
                                            + QLatin1Char(' ') + report.fileName() + QStringLiteral("\r\n")
                                            + report.errorString());
         return;

@@ -37,7 +37,7 @@ bool ensureStringsDatabase()
 {
     if (testkitStringMgr::instance()->isFull())
         return true;
-    if (!AppMessageBox::confirm(owner(), MessageTable::text(352)))
+    if (!AppMessageBox::confirm(owner(), MessageTable::text(MsgId::kOperationRequiresPrerequisiteMessageExchange)))
         return false;
     return runStatusDialog(frmSplash::ModeRefillAndClose);
 }
@@ -60,7 +60,7 @@ void openTestFileFromTestkit()
     if (!runStatusDialog(frmSplash::ModeReadDirectory))
         return;
     if (countStoredTestFiles() == 0) {
-        AppMessageBox::inform(owner(), MessageTable::text(234));
+        AppMessageBox::inform(owner(), MessageTable::text(MsgId::kNoTestFilesCurrentlyStored));
         return;
     }
 
@@ -77,7 +77,7 @@ void openTestFileFromTestkit()
 
     const int slot = findFreeViewSlot();
     if (slot == -1) {
-        AppMessageBox::inform(owner(), MessageTable::text(235));
+        AppMessageBox::inform(owner(), MessageTable::text(MsgId::kCloseOneCurrentWindowsBefore));
         return;
     }
 
@@ -142,7 +142,7 @@ void openTestFileFromPc()
 
 void refreshTestkitStrings()
 {
-    if (AppMessageBox::confirm(owner(), MessageTable::text(170)))
+    if (AppMessageBox::confirm(owner(), MessageTable::text(MsgId::kOperationTakeSeveralMinutesComplete)))
         runStatusDialog(frmSplash::ModeRefillAndWait);
 }
 
@@ -153,7 +153,7 @@ void showAboutBox()
 
 bool purgeTestFileFromTestkit(int recIndex)
 {
-    if (!AppMessageBox::confirm(owner(), MessageTable::text(353)))
+    if (!AppMessageBox::confirm(owner(), MessageTable::text(MsgId::kSureWantPurgeTestFile)))
         return false;
     return runStatusDialog(frmSplash::ModePurgeTestFile, recIndex);
 }

@@ -1,7 +1,7 @@
 #include "records/TkStoredTestFileData.h"
 
-#include "link/ModbusRegisterControl.h"
-#include "link/StrConvert.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/StrConvert.h"
 #include "records/SerializationError.h"
 #include "records/serializationCommon.h"
 

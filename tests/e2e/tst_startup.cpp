@@ -3,6 +3,7 @@
 // the X server. The program must get through the road and end by itself.
 #include "simkit/SimKitScenario.h"
 #include "support/EventLoopWait.h"
+#include "support/SerialPortUse.h"
 #include "support/SimKitProcess.h"
 #include "support/StringsDbFile.h"
 #include "support/TrevondProcess.h"
@@ -156,6 +157,8 @@ private:
     {
         QVERIFY2(app->endedNormally(), qPrintable(seen()));
         QCOMPARE(app->exitCode(), 0);
+        // The port was let go: its lock would keep anyone else out.
+        QCOMPARE(SerialPortUse::lockFile(kit->slavePath()), QString());
     }
 
     void verifyReport(const QString &fileName)
