@@ -373,6 +373,7 @@ bool runRoad(bool paced)
     clock.start();
     menuCmdProcessing::openTestFileFromTestkit();
     const double measured = clock.nsecsElapsed() / 1e6;
+    const double endMs = timeline.now();
 
     // The report, then a header and 145 point lines in the trip-band log.
     QFile log(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
@@ -388,6 +389,19 @@ bool runRoad(bool paced)
                 paced ? qPrintable(QStringLiteral(" + wire %1").arg(floor.wireMs, 0, 'f', 1)) : "",
                 measured / floorMs, reported ? "" : "  NO REPORT OR TRIP BAND");
     printBreakdown(timeline.breakdown(transcript, paced), floorMs, paced);
+
+    // The trip band alone: from the semaphore read before the first 309
+    // block to the end of the road.
+    const qsizetype firstBlock = transcript.indexOf(QRegularExpression(QStringLiteral("^write fn16 47720 .*\\[0135 .*")));
+    const qsizetype first = firstBlock - 2;
+    if (firstBlock >= 2 && first < timeline.bus->started.size()) {
+        const QStringList band = transcript.mid(first);
+        const Floor bandFloor = floorOf(band);
+        const double bandFloorMs = bandFloor.delaysMs + (paced ? bandFloor.wireMs : 0.0);
+        const double bandMs = endMs - timeline.bus->started[first] + kStepDelayMs;
+        std::printf("    of it the trip band: %8.1f ms  transactions %5lld  floor %8.1f ms  ratio %.3f\n", bandMs,
+                    qlonglong(band.size()), bandFloorMs, bandMs / bandFloorMs);
+    }
     timeline.detach();
 
     for (int i = 0; i < MdiParent::kViewSlots; ++i)
