@@ -206,6 +206,9 @@ private:
         const QList<int> commands = kit->commandIds();
         QCOMPARE(commands.count(309), std::min(groups + 1, kAcquisitions));
         QCOMPARE(commands.last(), 309);
+        // After a complete run the last transaction read the last reply.
+        if (groups == kAcquisitions)
+            QVERIFY2(kit->transcript().last().startsWith(QStringLiteral("read fn3 47730 ")), qPrintable(kit->tail()));
 
         // Each request: the chosen file's breaker with Ir and Io at 1.0, start
         // current k, increment 0.2, five points, overload.
