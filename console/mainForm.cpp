@@ -142,6 +142,8 @@ mainForm::mainForm()
     mainAppTab->setGeometry(px(120), px(240), px(9780), px(5655));
     buildTabs();
     buildMenus();
+    // Fixed single border: the size does not change.
+    setFixedSize(px(kClientWidthTwips), px(kClientHeightTwips) + menuBar()->sizeHint().height());
     connect(mainAppTab, &QTabWidget::currentChanged, this, &mainForm::mainAppTab_Click);
 }
 
