@@ -213,6 +213,13 @@ void frmSplash::startOperation()
     }
 }
 
+void frmSplash::reject()
+{
+    if (m_busyCursor)
+        return;
+    QDialog::reject();
+}
+
 void frmSplash::setBusy(bool busy)
 {
     if (busy == m_busyCursor)

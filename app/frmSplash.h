@@ -42,6 +42,13 @@ public:
     QLabel *lblCompany = nullptr;
     QLabel *lblCopyright = nullptr;
 
+protected:
+    // Esc and a close request from the title bar do nothing while the
+    // operation runs: its outcome is still to come, and the caller's road
+    // must not go on without it. Once it has ended they close the dialog as
+    // OK does.
+    void reject() override;
+
 private:
     frmSplash();
 

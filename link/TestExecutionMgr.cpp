@@ -38,6 +38,19 @@ TestExecutionMgr *TestExecutionMgr::instance()
     return mgr;
 }
 
+void TestExecutionMgr::resetForTests()
+{
+    TestExecutionMgr *mgr = instance();
+    mgr->m_ieVals.clear();
+    mgr->m_tdMinVals.clear();
+    mgr->m_tdMaxVals.clear();
+    mgr->m_automaticTripTestCfgs.fill(TripTestConfig{});
+    mgr->m_automaticTripTestResults.fill(TripTestData{});
+    mgr->m_manualTripTestResult = TripTestData{};
+    mgr->m_statusDoneSeen = false;
+    mgr->m_silentMode = false;
+}
+
 TestExecutionMgr::TestExecutionMgr() = default;
 
 void TestExecutionMgr::setMessageBoxHandler(MessageBoxHandler handler)

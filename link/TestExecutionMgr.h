@@ -40,6 +40,9 @@ public:
     static constexpr int kBandCount = 4;
 
     static TestExecutionMgr *instance();
+    // Tests only: the shared instance as first created. Records handed out
+    // earlier stay valid and read empty.
+    static void resetForTests();
 
     // The indexed getters report a bad index as a message box with the
     // application title and an OK button; the window layer installs the box.

@@ -147,13 +147,16 @@ ModbusRegisterControl *zentraPrCmdForm::cmdReturnVariableLenDataAS() { return co
 
 int zentraPrCmdForm::retryCountCumulative(int counterIndex) const
 {
-    Q_ASSERT(counterIndex >= 0 && counterIndex < StepCount);
-    return m_retryCumulative.at(counterIndex);
+    if (counterIndex < 0 || counterIndex >= StepCount)
+        return -1;
+    return m_retryCumulative[counterIndex];
 }
 
 int zentraPrCmdForm::retryCount(int step) const
 {
-    return m_retryCount.at(step);
+    if (step < 0 || step >= StepCount)
+        return -1;
+    return m_retryCount[step];
 }
 
 void zentraPrCmdForm::writeGuardWord(ModbusRegisterControl *target, const QString &word, int count)

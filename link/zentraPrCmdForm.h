@@ -55,7 +55,10 @@ public:
     void sendCmd(bool doGetSemaphore);
 
     // Retries of a step since the link was first created (saturating at 32767).
+    // A counter index outside 0 to 6 names no step: the answer is -1, which
+    // no count can be.
     int retryCountCumulative(int counterIndex) const;
+    // Retries of a step in the running request; -1 outside 0 to 6 as above.
     int retryCount(int step) const;
 
     // The command's reply rules, from the command table.

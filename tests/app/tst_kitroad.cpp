@@ -1,6 +1,8 @@
 // The start-up road as a user meets it, in-process and offscreen: status
 // dialog, selection, strings question, fetch and report, against the
-// simulated kit.
+// simulated kit. The roads run over the kit in memory with the link's delays
+// cut to zero; the happy path also runs once over a pty with the real serial
+// stack and timers.
 #include "app/AppMessageBox.h"
 #include "app/MdiParent.h"
 #include "app/TripTestDataView.h"
@@ -97,6 +99,15 @@ private:
     static constexpr int kDriverTimeoutMs = 20000;
     KitConnection *kit = nullptr;
 
+    // Replaces the kit of init() by a fresh one on the given line.
+    void useKit(KitConnection::Transport transport)
+    {
+        delete kit;
+        kit = new KitConnection(transport);
+        QString error;
+        QVERIFY2(kit->start(&error), qPrintable(error));
+    }
+
     QString tabFile() const { return ProgramPaths::filePath(QStringLiteral("TabFile.txt")); }
     QString cache() const { return ProgramPaths::filePath(QStringLiteral("str.db")); }
 
@@ -127,9 +138,7 @@ private slots:
         tripBandLogger::instance()->setFileSpec(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
         testkitStringMgr::resetForTests();
         testFileDirectory().fill(TestFileDirEntry{});
-        kit = new KitConnection;
-        QString error;
-        QVERIFY2(kit->start(&error), qPrintable(error));
+        useKit(KitConnection::InMemory);
     }
 
     void cleanup()
@@ -143,8 +152,17 @@ private slots:
         delete folder;
     }
 
+    void happyPathWritesTheReport_data()
+    {
+        QTest::addColumn<int>("transport");
+        QTest::newRow("kit in memory") << int(KitConnection::InMemory);
+        QTest::newRow("kit over a pty, real timers") << int(KitConnection::OverPty);
+    }
+
     void happyPathWritesTheReport()
     {
+        QFETCH(int, transport);
+        useKit(KitConnection::Transport(transport));
         const int shownBefore = performTestForm::instance()->timesShown();
         QList<int> progress;
         QObject listening;

@@ -4,11 +4,14 @@
 #include "link/BreakerParamsMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "records/breaker.h"
+#include "support/EventLoopWait.h"
 #include "support/KitReplyScript.h"
+#include "support/SignalLog.h"
 
 #include <QtTest>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -82,33 +85,13 @@ private:
     KitReplyScript *kit = nullptr;
     BreakerParamsMgr *service = nullptr;
     OptionKit options;
-    QStringList events;
-
-    void connectEvents()
-    {
-        auto add = [this](const QString &e) { events.append(e); };
-        connect(service, &BreakerParamsMgr::handleFailedToComplete, this,
-                [add](int c, int i) { add(QStringLiteral("handleFailedToComplete(%1,%2)").arg(c).arg(i)); });
-        connect(service, &BreakerParamsMgr::dataObtained, this,
-                [add](int q) { add(QStringLiteral("dataObtained(%1)").arg(q)); });
-        connect(service, &BreakerParamsMgr::scannerStopped, this, [add] { add(QStringLiteral("scannerStopped")); });
-        connect(service, &BreakerParamsMgr::scannerStarted, this,
-                [add](bool off) { add(QStringLiteral("scannerStarted(%1)").arg(off)); });
-        connect(service, &BreakerParamsMgr::errorAtTestkit, this,
-                [add](int c) { add(QStringLiteral("errorAtTestkit(%1)").arg(c)); });
-        connect(service, &BreakerParamsMgr::wrongDataVersionFromTestkit, this,
-                [add](int v) { add(QStringLiteral("wrongDataVersionFromTestkit(%1)").arg(v)); });
-        connect(service, &BreakerParamsMgr::noHardwareConnected, this,
-                [add] { add(QStringLiteral("noHardwareConnected")); });
-        connect(service, &BreakerParamsMgr::clearBreakerScanErrorCalled, this,
-                [add] { add(QStringLiteral("clearBreakerScanErrorCalled")); });
-    }
+    std::unique_ptr<SignalLog> log;
 
     void waitForEvents(int n)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(events.size(), n, 5000);
-        QCoreApplication::processEvents();
-        QCOMPARE(events.size(), n);
+        QVERIFY(log->waitForCount(n));
+        EventLoopWait::passes();
+        QCOMPARE(log->events.size(), n);
     }
 
 private slots:
@@ -122,12 +105,12 @@ private slots:
         options = OptionKit{};
         kit->setReplyFunction([this](const Registers &block) { return options.reply(block); });
         service = new BreakerParamsMgr;
-        events.clear();
-        connectEvents();
+        log = std::make_unique<SignalLog>(service);
     }
 
     void cleanup()
     {
+        log.reset();
         delete service;
         zentraPrCmdForm::instance()->unload();
         delete kit;
@@ -165,7 +148,7 @@ private slots:
     void scannerStopOnlyAfterAStart()
     {
         service->stopScanningBreaker();
-        QCOMPARE(events, QStringList{"scannerStopped"}); // inside the call
+        QCOMPARE(log->events, QStringList{"scannerStopped"}); // inside the call
         QCoreApplication::processEvents();
         QVERIFY(kit->blocks.isEmpty());
         QVERIFY(bus->transactions.isEmpty());
@@ -176,7 +159,7 @@ private slots:
         waitForEvents(3);
         service->stopScanningBreaker();
         waitForEvents(4);
-        QCOMPARE(events, (QStringList{"scannerStopped", "scannerStarted(1)", "scannerStopped", "scannerStopped"}));
+        QCOMPARE(log->events, (QStringList{"scannerStopped", "scannerStarted(1)", "scannerStopped", "scannerStopped"}));
         QCOMPARE(kit->commandIds(), (QVector<int>{298, 299, 299}));
         QCOMPARE(kit->blocks[1], (Registers{299, 2, 1}));
     }
@@ -209,7 +192,7 @@ private slots:
 
         service->updateBreakerParameters(1);
         waitForEvents(1);
-        QCOMPARE(events, QStringList{event});
+        QCOMPARE(log->events, QStringList{event});
         const bool connected = event == "dataObtained(1)";
         QCOMPARE(kit->commandIds().first(), 300);
         QCOMPARE(kit->commandIds().size(), connected ? 8 : 1);
@@ -222,10 +205,27 @@ private slots:
     {
         service->updateBreakerParameters(0);
         waitForEvents(1);
-        QCOMPARE(events, QStringList{"dataObtained(0)"});
+        QCOMPARE(log->events, QStringList{"dataObtained(0)"});
         QCOMPARE(quint32(service->fixedMask()), 0x8000FFFFu);
         QVERIFY(service->fixedMask() < 0);
         QVERIFY(service->isHardwareConnected());
+    }
+
+    // A read that finds no trip unit still carries mask registers; they are
+    // not the kit's mask and must not replace the one last read.
+    void noTripUnitKeepsTheLastFixedMask()
+    {
+        service->updateBreakerParameters(0);
+        waitForEvents(1);
+        QCOMPARE(quint32(service->fixedMask()), 0x8000FFFFu);
+
+        options.hardware = 0;
+        options.mask = Registers{0x0001, 0x0002};
+        service->updateBreakerParameters(0);
+        waitForEvents(2);
+        QCOMPARE(log->events.last(), "noHardwareConnected");
+        QVERIFY(!service->isHardwareConnected());
+        QCOMPARE(quint32(service->fixedMask()), 0x8000FFFFu);
     }
 
     void walkOrder_data()
@@ -250,7 +250,7 @@ private slots:
         options.counts = {{8, 3}, {15, 2}, {17, 1}};
         service->updateBreakerParameters(qualifier);
         waitForEvents(1);
-        QCOMPARE(events, QStringList{QStringLiteral("dataObtained(%1)").arg(qualifier)});
+        QCOMPARE(log->events, QStringList{QStringLiteral("dataObtained(%1)").arg(qualifier)});
         QCOMPARE(kit->commandIds().first(), 300);
         QCOMPARE(walkOf(kit->blocks), walk);
     }
@@ -300,7 +300,7 @@ private slots:
         kit->blocks.clear();
         service->updateBreakerParameters(2);
         waitForEvents(2);
-        QCOMPARE(events.last(), "dataObtained(2)");
+        QCOMPARE(log->events.last(), "dataObtained(2)");
         QCOMPARE(walkOf(kit->blocks), (QStringList{"7", "8", "10", "11", "12", "13", "14", "15", "17", "19"}));
         for (int slot : {8, 9, 15, 16, 18}) {
             QVERIFY2(service->validListOptions(slot).isEmpty(), qPrintable(QString::number(slot)));
@@ -331,7 +331,7 @@ private slots:
         });
         service->updateBreakerParameters(1);
         waitForEvents(1);
-        QCOMPARE(events, QStringList{"dataObtained(1)"});
+        QCOMPARE(log->events, QStringList{"dataObtained(1)"});
         QCOMPARE(service->numValidOptions(0), 0);
         QVERIFY(service->validByteOptions(0).isEmpty());
         QCOMPARE(service->validByteOptions(1), (QVector<quint8>{10, 11}));
@@ -347,7 +347,7 @@ private slots:
         kit->failStep(5, 2, 3); // the third command of this walk: slot 1
         service->updateBreakerParameters(1);
         waitForEvents(2);
-        QCOMPARE(events.last(), "handleFailedToComplete(2,5)");
+        QCOMPARE(log->events.last(), "handleFailedToComplete(2,5)");
         QCOMPARE(service->numValidOptions(0), 2); // answered: new values
         QCOMPARE(service->numValidOptions(2), 1); // not reached: old values
     }

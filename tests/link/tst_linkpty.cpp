@@ -13,8 +13,10 @@
 #include "support/CompletionRecorder.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -52,6 +54,8 @@ private slots:
     void portThatCannotBeOpened();
     void kitErrorCodeWithCommandId();
     void pacedLineTakesWireTime();
+    void gapsOnTheLine_data();
+    void gapsOnTheLine();
 
 private:
     std::unique_ptr<SimKitDevice> kit;
@@ -164,6 +168,65 @@ void TestLinkPty::pacedLineTakesWireTime()
     // Request and reply characters of the seven transactions at 0.573 ms each:
     // 15 + 25 + 23 + 19 + 17 + 15 + 21 = 135 characters, about 77 ms.
     QVERIFY2(clock.elapsed() >= 77, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestLinkPty::gapsOnTheLine_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("notDonePolls");
+    QTest::addColumn<int>("previousStep");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("gaps");
+    QTest::addColumn<double>("atLeastMs");
+    QTest::addColumn<double>("medianBelowMs");
+    // Exception 4 is no refused register, so the semaphore read is retried.
+    QTest::newRow("retry after a failed try: 75 ms")
+        << "exception=4,step=0,times=3" << 0 << 0 << 0 << 3 << 70.0 << 300.0;
+    QTest::newRow("result polls while the kit is busy: 10 ms") << "" << 5 << 4 << 4 << 5 << 9.0 << 60.0;
+    QTest::newRow("relock to the first result read: 10 ms") << "" << 0 << 3 << 4 << 1 << 9.0 << 60.0;
+    QTest::newRow("semaphore to write access: 5 ms") << "" << 0 << 0 << 1 << 1 << 4.0 << 50.0;
+}
+
+// The link's delays as the kit sees them: from one request reaching the kit
+// to the next, which includes the reply's way back and the link's wait. The
+// lower bound holds under any load; the upper one only catches a delay far
+// too long.
+void TestLinkPty::gapsOnTheLine()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, notDonePolls);
+    QFETCH(int, previousStep);
+    QFETCH(int, step);
+    QFETCH(int, gaps);
+    QFETCH(double, atLeastMs);
+    QFETCH(double, medianBelowMs);
+    if (!fault.isEmpty())
+        kit->addFault(*SimKitFault::parse(fault));
+    kit->setNotDonePolls(notDonePolls);
+
+    QElapsedTimer clock;
+    clock.start();
+    QVector<QPair<int, double>> arrivals; // step, ms
+    connect(kit.get(), &SimKitDevice::transactionHandled, this, [&](const QString &line) {
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral(" step=(\\d+) ")).match(line);
+        arrivals.append({m.hasMatch() ? m.captured(1).toInt() : -1, clock.nsecsElapsed() / 1e6});
+    });
+    send({294, 2, 1});
+    QVERIFY(recorder->waitForOutcome());
+    QVERIFY2(recorder->completions == 1, failureText(*recorder));
+
+    QVector<double> measured;
+    for (int i = 1; i < arrivals.size(); ++i) {
+        if (arrivals[i - 1].first == previousStep && arrivals[i].first == step)
+            measured.append(arrivals[i].second - arrivals[i - 1].second);
+    }
+    QString shown;
+    for (double ms : std::as_const(measured))
+        shown += QString::number(ms, 'f', 1) + QLatin1Char(' ');
+    QCOMPARE(measured.size(), gaps);
+    std::sort(measured.begin(), measured.end());
+    QVERIFY2(measured.first() >= atLeastMs, qPrintable(shown));
+    QVERIFY2(measured[measured.size() / 2] < medianBelowMs, qPrintable(shown));
 }
 
 QTEST_GUILESS_MAIN(TestLinkPty)

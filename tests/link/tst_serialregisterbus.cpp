@@ -125,7 +125,10 @@ private slots:
         control.refresh();
         control.refresh();
         QVERIFY(done.wait(2000));
-        QTest::qWait(100);
+        // A later transaction on the same line ends after anything the
+        // dropped one could still bring.
+        ModbusRegisterControl later(3, 1, 47715);
+        QCOMPARE(run(later), 0);
         QCOMPARE(done.count(), 1);
     }
 

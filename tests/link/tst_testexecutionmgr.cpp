@@ -2,9 +2,14 @@
 // link (zero delays): the command blocks it writes, how it reads each reply,
 // the status double read and the trip-band arrays.
 #include "link/TestExecutionMgr.h"
+#include "link/bus/motorolaConvert.h"
 #include "link/zentraPrCmdForm.h"
+#include "platform/AnsiCodec.h"
 #include "records/breaker.h"
+#include "records/tripBandLogger.h"
+#include "support/EventLoopWait.h"
 #include "support/KitReplyScript.h"
+#include "support/SignalLog.h"
 
 #include <QtTest>
 
@@ -31,41 +36,6 @@ const Registers kRoadBreaker = {
 
 enum Op { StartAuto, StartManual, StopAuto, StopManual, AutoStatus, ManualStatus, AutoConfig, TripBand, ClearError };
 
-// Every event of the service as text, in the order raised.
-QStringList *connectEvents(TestExecutionMgr *s, QObject *context)
-{
-    auto *log = new QStringList;
-    QObject::connect(context, &QObject::destroyed, [log] { delete log; });
-    auto add = [log](const QString &e) { log->append(e); };
-    QObject::connect(s, &TestExecutionMgr::handleFailedToComplete, context,
-                     [add](int c, int i) { add(QStringLiteral("handleFailedToComplete(%1,%2)").arg(c).arg(i)); });
-    QObject::connect(s, &TestExecutionMgr::manualTestStopRequestIssued, context,
-                     [add] { add(QStringLiteral("manualTestStopRequestIssued")); });
-    QObject::connect(s, &TestExecutionMgr::automaticTestStopRequestIssued, context,
-                     [add] { add(QStringLiteral("automaticTestStopRequestIssued")); });
-    QObject::connect(s, &TestExecutionMgr::manualTestStartRequestIssued, context,
-                     [add](int v) { add(QStringLiteral("manualTestStartRequestIssued(%1)").arg(v)); });
-    QObject::connect(s, &TestExecutionMgr::automaticTestStartRequestIssued, context,
-                     [add](int v) { add(QStringLiteral("automaticTestStartRequestIssued(%1)").arg(v)); });
-    QObject::connect(s, &TestExecutionMgr::errorAtTestkit, context,
-                     [add](int v) { add(QStringLiteral("errorAtTestkit(%1)").arg(v)); });
-    QObject::connect(s, &TestExecutionMgr::wrongDataVersionFromTestkit, context,
-                     [add](int v) { add(QStringLiteral("wrongDataVersionFromTestkit(%1)").arg(v)); });
-    QObject::connect(s, &TestExecutionMgr::manualTripTestStatusObtained, context,
-                     [add](bool done, TripTestData *) {
-                         add(QStringLiteral("manualTripTestStatusObtained(%1)").arg(done));
-                     });
-    QObject::connect(s, &TestExecutionMgr::tripBandDataAcquired, context,
-                     [add] { add(QStringLiteral("tripBandDataAcquired")); });
-    QObject::connect(s, &TestExecutionMgr::automaticTripTestStatusObtained, context,
-                     [add](bool done) { add(QStringLiteral("automaticTripTestStatusObtained(%1)").arg(done)); });
-    QObject::connect(s, &TestExecutionMgr::automaticTripTestCfgInfoObtained, context,
-                     [add](int m) { add(QStringLiteral("automaticTripTestCfgInfoObtained(%1)").arg(m)); });
-    QObject::connect(s, &TestExecutionMgr::clearTestErrorCalled, context,
-                     [add] { add(QStringLiteral("clearTestErrorCalled")); });
-    return log;
-}
-
 Registers floatRegs(float v)
 {
     quint32 bits;
@@ -85,6 +55,7 @@ Registers tripBandReply(const QVector<std::array<float, 3>> &points, int count =
 } // namespace
 
 Q_DECLARE_METATYPE(Registers)
+Q_DECLARE_METATYPE(QVector<Registers>)
 
 class TestTestExecutionMgr : public QObject
 {
@@ -95,7 +66,7 @@ private:
     ScriptedRegisterBus *bus = nullptr;
     KitReplyScript *kit = nullptr;
     QObject *context = nullptr;
-    QStringList *events = nullptr;
+    SignalLog *events = nullptr;
     breaker roadBreaker;
     TripTestConfig config;
 
@@ -117,11 +88,12 @@ private:
     // Runs one operation and waits for the one event that ends it.
     void runToEvent(Op op)
     {
-        const qsizetype before = events->size();
+        const qsizetype before = events->events.size();
         run(op);
-        QTRY_COMPARE_WITH_TIMEOUT(events->size(), before + 1, 5000);
+        QVERIFY(events->waitForCount(before + 1));
         // Nothing else follows (the double read sends, but raises nothing).
-        QCoreApplication::processEvents();
+        EventLoopWait::passes();
+        QCOMPARE(events->events.size(), before + 1);
     }
 
 private slots:
@@ -141,8 +113,8 @@ private slots:
         bus = new ScriptedRegisterBus;
         kit = new KitReplyScript(*bus);
         context = new QObject;
-        events = connectEvents(service, context);
-        service->setSilentMode(false);
+        events = new SignalLog(service, context);
+        TestExecutionMgr::resetForTests();
     }
 
     void cleanup()
@@ -153,7 +125,6 @@ private slots:
         delete bus;
     }
 
-    // Runs first: the singleton has not seen a trip-band reply yet.
     void arraysAreEmptyBeforeAnyReply()
     {
         QVERIFY(service->ieVals().isEmpty());
@@ -230,7 +201,7 @@ private slots:
         QFETCH(QString, event);
         kit->setReply(ZentraCommandOf(op), reply);
         runToEvent(Op(op));
-        QCOMPARE(*events, QStringList{event});
+        QCOMPARE(events->events, QStringList{event});
         QCOMPARE(kit->blocks.size(), 1);
     }
 
@@ -242,7 +213,7 @@ private slots:
             reply += floatRegs(100.0f * (band + 1)) + floatRegs(0.1f * (band + 1)) + floatRegs(band + 1.0f);
         kit->setReply(308, reply);
         runToEvent(AutoConfig);
-        QCOMPARE(*events, QStringList{"automaticTripTestCfgInfoObtained(-4096)"});
+        QCOMPARE(events->events, QStringList{"automaticTripTestCfgInfoObtained(-4096)"});
         QCOMPARE(groundFault.Irms(), 400.0f);
         QCOMPARE(groundFault.tdMin(), 0.4f);
         QCOMPARE(groundFault.tdMax(), 4.0f);
@@ -290,7 +261,7 @@ private slots:
         QCOMPARE(kit->blocks[1], (Registers{quint16(id), 2, 1}));
         QCOMPARE(bus->countOf(0), 1);
         const QString name = automatic ? "automaticTripTestStatusObtained(%1)" : "manualTripTestStatusObtained(%1)";
-        QCOMPARE(*events, QStringList{name.arg(int(secondSaysDone))});
+        QCOMPARE(events->events, QStringList{name.arg(int(secondSaysDone))});
 
         if (automatic) {
             QCOMPARE(longTime.tdActual(), secondSaysDone ? 2.5f : -5.0f);
@@ -312,6 +283,50 @@ private slots:
         }
     }
 
+    void manualNotDoneKeepsTheLastResult_data()
+    {
+        QTest::addColumn<QVector<Registers>>("replies");
+        // Every reply below carries a result record of its own, unlike the
+        // one of the last done query.
+        const Registers doneOther = Registers{0, 1, 1} + floatRegs(9.0f) + Registers{0x0009, 0x0900};
+        const Registers notDone = Registers{0, 1, 0} + floatRegs(4.25f) + Registers{0x0004, 0x0400};
+        QTest::newRow("not done at once") << QVector<Registers>{notDone};
+        QTest::newRow("done, then not done on the repeat") << QVector<Registers>{doneOther, notDone};
+    }
+
+    // A query that ends "not done" hands back the result record of the last
+    // done query: the same object, every field as that reply left it.
+    void manualNotDoneKeepsTheLastResult()
+    {
+        QFETCH(QVector<Registers>, replies);
+        TripTestData *handedOut = nullptr;
+        connect(service, &TestExecutionMgr::manualTripTestStatusObtained, context,
+                [&handedOut](bool, TripTestData *d) { handedOut = d; });
+
+        const Registers done = Registers{0, 1, 1} + floatRegs(2.5f) + Registers{0xFFF6, 0x0700};
+        kit->queueReply(304, done);
+        kit->queueReply(304, done);
+        runToEvent(ManualStatus);
+        QCOMPARE(events->events, QStringList{"manualTripTestStatusObtained(1)"});
+        QVERIFY(handedOut);
+        TripTestData *const first = handedOut;
+        const TripTestData before = *first;
+        QCOMPARE(before.tdActual(), 2.5f);
+        QCOMPARE(int(before.errorCode()), -10);
+        QCOMPARE(int(before.status()), 7);
+
+        kit->setReply(304, replies.first());
+        for (const Registers &reply : replies.mid(1))
+            kit->queueReply(304, reply);
+        handedOut = nullptr;
+        runToEvent(ManualStatus);
+        QCOMPARE(events->events.last(), "manualTripTestStatusObtained(0)");
+        QCOMPARE(handedOut, first);
+        QCOMPARE(first->tdActual(), before.tdActual());
+        QCOMPARE(first->errorCode(), before.errorCode());
+        QCOMPARE(first->status(), before.status());
+    }
+
     // After a done reply followed by a not-done one, the next query starts
     // a fresh double read.
     void nextStatusQueryStartsOver()
@@ -322,7 +337,7 @@ private slots:
         kit->queueReply(307, Registers{0, 1, 1});
         runToEvent(AutoStatus);
         runToEvent(AutoStatus);
-        QCOMPARE(*events, (QStringList{"automaticTripTestStatusObtained(0)", "automaticTripTestStatusObtained(1)"}));
+        QCOMPARE(events->events, (QStringList{"automaticTripTestStatusObtained(0)", "automaticTripTestStatusObtained(1)"}));
         QCOMPARE(kit->blocks.size(), 4);
         QCOMPARE(bus->countOf(0), 2);
     }
@@ -334,7 +349,7 @@ private slots:
             points.append({3.0f + 0.2f * i, 10.0f / (i + 1), 20.0f / (i + 1)});
         kit->setReply(309, tripBandReply(points));
         runToEvent(TripBand);
-        QCOMPARE(*events, QStringList{"tripBandDataAcquired"});
+        QCOMPARE(events->events, QStringList{"tripBandDataAcquired"});
         QCOMPARE(kit->replyReadCounts, (QVector<int>{1, 31}));
         QCOMPARE(service->ieVals().size(), 5);
         for (int i = 0; i < 5; ++i) {
@@ -346,9 +361,62 @@ private slots:
         // A reply with the wrong number of points keeps the accepted ones.
         kit->setReply(309, tripBandReply(points.mid(0, 4)));
         runToEvent(TripBand);
-        QCOMPARE(events->last(), "errorAtTestkit(4)");
+        QCOMPARE(events->events.last(), "errorAtTestkit(4)");
         QCOMPARE(service->ieVals().size(), 5);
         QCOMPARE(service->tdMaxVals()[4], points[4][2]);
+    }
+
+    // The trip-band mode logs the five points of each reply and asks for the
+    // next five from inside tripBandDataAcquired, 29 times. The service must
+    // be done with a reply when it raises the event: every group in the log
+    // holds the points of its own request.
+    void tripBandRunDrivenFromTheEvent()
+    {
+        constexpr int kGroups = 29;
+        constexpr int kPoints = 5;
+        QTemporaryDir folder;
+        tripBandLogger *log = tripBandLogger::instance();
+        const QString oldFileSpec = log->fileSpec();
+        log->setFileSpec(folder.filePath(QStringLiteral("tripBand.log")));
+
+        // Each point's times follow from its Ie, so a point logged under the
+        // wrong request shows.
+        kit->setReplyFunction([](const Registers &block) {
+            const int n = block[48];
+            const float start = motorolaConvert::registersToSingle(block[49], block[50]);
+            const float step = motorolaConvert::registersToSingle(block[51], block[52]);
+            Registers reply{quint16(n)};
+            for (int i = 0; i < n; ++i) {
+                const float ie = start + step * float(i);
+                reply += floatRegs(ie / 10.0f) + floatRegs(ie / 5.0f) + floatRegs(ie);
+            }
+            return reply;
+        });
+        int groups = 0;
+        connect(service, &TestExecutionMgr::tripBandDataAcquired, context, [&] {
+            log->logData(kPoints);
+            if (++groups < kGroups)
+                service->getTripBandDataPoints(roadBreaker, kPoints, 3.0f + float(groups), 0.2f, 0xE000);
+        });
+        log->setIsEnabled(true);
+        service->getTripBandDataPoints(roadBreaker, kPoints, 3.0f, 0.2f, 0xE000);
+        QVERIFY(events->waitForCount(kGroups, 10000));
+        EventLoopWait::passes();
+        log->setIsEnabled(false);
+        log->setFileSpec(oldFileSpec);
+
+        QCOMPARE(events->events, QStringList(kGroups, QStringLiteral("tripBandDataAcquired")));
+        QFile file(folder.filePath(QStringLiteral("tripBand.log")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = AnsiCodec::toUnicode(file.readAll()).split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 3 + kGroups * kPoints + 1);
+        const QString gap(29, QLatin1Char(' '));
+        for (int g = 0; g < kGroups; ++g) {
+            for (int i = 0; i < kPoints; ++i) {
+                const float ie = (3.0f + float(g)) + 0.2f * float(i);
+                QCOMPARE(lines[3 + g * kPoints + i], gap + tripBandLogger::pointLine(ie, ie / 10.0f, ie / 5.0f));
+            }
+        }
     }
 
     // The count is taken from the fixed reply that the link sized its
@@ -366,7 +434,7 @@ private slots:
             return a;
         });
         runToEvent(TripBand);
-        QCOMPARE(*events, QStringList{"errorAtTestkit(6)"});
+        QCOMPARE(events->events, QStringList{"errorAtTestkit(6)"});
         QCOMPARE(service->ieVals(), before);
     }
 
@@ -374,7 +442,7 @@ private slots:
     {
         kit->failStep(4, 2);
         runToEvent(AutoStatus);
-        QCOMPARE(*events, QStringList{"handleFailedToComplete(2,4)"});
+        QCOMPARE(events->events, QStringList{"handleFailedToComplete(2,4)"});
     }
 
     void indexedGetters_data()

@@ -6,7 +6,9 @@
 #include "link/zentraPrCmdForm.h"
 #include "records/TkStoredTestFileData.h"
 #include "simkit/SimKitDevice.h"
+#include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
+#include "support/SignalLog.h"
 
 #include <QtTest>
 
@@ -82,31 +84,13 @@ private:
     // how many it raised (exactly one is expected).
     int run(const std::function<void()> &start)
     {
-        int events = 0;
-        QEventLoop loop;
-        auto ended = [&events, &loop] {
-            ++events;
-            loop.quit();
-        };
-        QList<QMetaObject::Connection> connections = {
-            connect(m_mgr, &TestRecordMgr::numTestRecsObtained, &loop, ended),
-            connect(m_mgr, &TestRecordMgr::deleteTestRecCompleted, &loop, ended),
-            connect(m_mgr, &TestRecordMgr::deleteAllTestRecsCompleted, &loop, ended),
-            connect(m_mgr, &TestRecordMgr::testRecDirObtained, &loop, ended),
-            connect(m_mgr, &TestRecordMgr::dataForTestRecObtained, &loop, ended),
-            connect(m_mgr, &TestRecordMgr::handleFailedToComplete, &loop, ended),
-            connect(m_mgr, &TestRecordMgr::errorAtTestkit, &loop, ended),
-            connect(m_mgr, &TestRecordMgr::wrongDataVersionFromTestkit, &loop, ended),
-        };
-        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        SignalLog log(m_mgr);
         start();
-        loop.exec();
+        if (!log.waitForCount(1, 10000))
+            return 0;
         // A second event would arrive on the link's next zero-delay ticks.
-        for (int pass = 0; pass < 5; ++pass)
-            QCoreApplication::processEvents();
-        for (const QMetaObject::Connection &c : connections)
-            disconnect(c);
-        return events;
+        EventLoopWait::passes();
+        return int(log.events.size());
     }
 
 private slots:

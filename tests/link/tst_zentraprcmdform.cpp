@@ -5,9 +5,12 @@
 #include "link/ZentraProtocol.h"
 #include "link/zentraPrCmdForm.h"
 #include "support/CompletionRecorder.h"
+#include "support/EventLoopWait.h"
 #include "support/ScriptedRegisterBus.h"
 
 #include <QtTest>
+
+#include <limits>
 
 namespace {
 
@@ -197,7 +200,7 @@ private slots:
         }
         // No relock follows a failure, and nothing runs afterwards.
         const int count = int(bus->transactions.size());
-        QTest::qWait(20);
+        EventLoopWait::passes();
         QCOMPARE(int(bus->transactions.size()), count);
     }
 
@@ -408,6 +411,28 @@ private slots:
         QCOMPARE(link->retryCountCumulative(0), before + 6);
     }
 
+    void counterIndexOutsideTheSteps_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::newRow("-1") << -1;
+        QTest::newRow("7, one past the last step") << 7;
+        QTest::newRow("smallest int") << std::numeric_limits<int>::min();
+        QTest::newRow("largest int") << std::numeric_limits<int>::max();
+    }
+
+    // An index that names no step is answered, never a crash, and the
+    // answer cannot be taken for a count.
+    void counterIndexOutsideTheSteps()
+    {
+        QFETCH(int, index);
+        QCOMPARE(link->retryCountCumulative(index), -1);
+        QCOMPARE(link->retryCount(index), -1);
+        for (int step = 0; step < zentraPrCmdForm::StepCount; ++step) {
+            QVERIFY(link->retryCountCumulative(step) >= 0);
+            QVERIFY(link->retryCount(step) >= 0);
+        }
+    }
+
     // A new request replaces the running one: the old outcome never arrives.
     void newRequestReplacesRunningOne()
     {
@@ -424,7 +449,7 @@ private slots:
         writeBlock({206, 2, 1});
         link->sendCmd(true);
         QVERIFY(recorder->waitForOutcome());
-        QTest::qWait(20);
+        EventLoopWait::passes();
         QCOMPARE(recorder->completions, 1);
         QCOMPARE(bus->transactions.last().startRegister, 47718);
     }
@@ -439,7 +464,7 @@ private slots:
         QTRY_VERIFY(bus->countOf(4) > 0);
         link->unload();
         const int count = int(bus->transactions.size());
-        QTest::qWait(30);
+        EventLoopWait::passes();
         QCOMPARE(int(bus->transactions.size()), count);
         QCOMPARE(recorder->completions + recorder->failures, 0);
     }

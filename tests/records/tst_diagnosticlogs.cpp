@@ -15,6 +15,7 @@
 #include "records/breaker.h"
 #include "support/LogLines.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <functional>
@@ -185,6 +186,12 @@ private slots:
         QFETCH(HeaderedLogger *, log);
         QFETCH(Write, write);
         QFETCH(bool, recordsRaise);
+        // The log's own file again afterwards, however this test ends: the
+        // next test checks the name it was given.
+        const auto restore = qScopeGuard([log, own = log->fileSpec()] {
+            log->setIsEnabled(false);
+            log->setFileSpec(own);
+        });
         log->setFileSpec(dir.filePath(QStringLiteral("missing/x.log")));
         try {
             log->setIsEnabled(true);

@@ -77,9 +77,9 @@ private slots:
         tripBandLogger::instance()->setIsEnabled(false);
     }
 
-    // Runs before any trip-band reply reaches the shared service.
     void logDataBeforeAnyReplyIsAnIndexError()
     {
+        TestExecutionMgr::resetForTests();
         tripBandLogger *log = tripBandLogger::instance();
         log->setIsEnabled(true);
         try {

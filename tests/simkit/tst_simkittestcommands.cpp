@@ -8,7 +8,9 @@
 #include "link/BreakerParamsMgr.h"
 #include "link/TestExecutionMgr.h"
 #include "records/breaker.h"
+#include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
+#include "support/SignalLog.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -226,7 +228,7 @@ private slots:
         QTest::newRow("kit error 5") << "" << R"({"replyErrorCodes": {"300": 5}})" << "errorAtTestkit(5)";
         QTest::newRow("wrong data version") << "wrong-version,cmd=300" << "" << "wrongDataVersionFromTestkit(2)";
         QTest::newRow("no trip unit") << "" << R"({"breakerScan": {"hardwareConnected": false}})"
-                                      << "noHardwareConnected()";
+                                      << "noHardwareConnected";
         QTest::newRow("kit error in one reply") << "kit-error=44,cmd=300,times=1" << "" << "errorAtTestkit(44)";
     }
 
@@ -235,16 +237,12 @@ private slots:
     {
         connection->addFault(QStringLiteral("no-trip-unit,times=2"));
         BreakerParamsMgr service;
-        QStringList events;
-        connect(&service, &BreakerParamsMgr::noHardwareConnected, this,
-                [&events] { events << QStringLiteral("noHardwareConnected"); });
-        connect(&service, &BreakerParamsMgr::dataObtained, this,
-                [&events](int q) { events << QStringLiteral("dataObtained(%1)").arg(q); });
+        SignalLog log(&service);
         for (int read = 1; read <= 3; ++read) {
             service.updateBreakerParameters(0);
-            QTRY_COMPARE(events.size(), read);
+            QVERIFY(log.waitForCount(read));
         }
-        QCOMPARE(events, (QStringList{"noHardwareConnected", "noHardwareConnected", "dataObtained(0)"}));
+        QCOMPARE(log.events, (QStringList{"noHardwareConnected", "noHardwareConnected", "dataObtained(0)"}));
         QVERIFY(service.isHardwareConnected());
     }
 
@@ -255,17 +253,11 @@ private slots:
         QFETCH(QString, event);
         prepareKit(fault, options);
         BreakerParamsMgr service;
-        QStringList events;
-        connect(&service, &BreakerParamsMgr::errorAtTestkit, this,
-                [&events](int c) { events << QStringLiteral("errorAtTestkit(%1)").arg(c); });
-        connect(&service, &BreakerParamsMgr::wrongDataVersionFromTestkit, this,
-                [&events](int v) { events << QStringLiteral("wrongDataVersionFromTestkit(%1)").arg(v); });
-        connect(&service, &BreakerParamsMgr::noHardwareConnected, this,
-                [&events] { events << QStringLiteral("noHardwareConnected()"); });
-        connect(&service, &BreakerParamsMgr::dataObtained, this,
-                [&events](int q) { events << QStringLiteral("dataObtained(%1)").arg(q); });
+        SignalLog log(&service);
         service.updateBreakerParameters(1);
-        QTRY_COMPARE(events, QStringList{event});
+        QVERIFY(log.waitForCount(1));
+        EventLoopWait::passes();
+        QCOMPARE(log.events, QStringList{event});
         QCOMPARE(kit->commandsReceived().size(), 1);
     }
 };

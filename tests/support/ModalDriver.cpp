@@ -96,8 +96,10 @@ void ModalDriver::poll()
 
     if (QDateTime::currentMSecsSinceEpoch() > m_deadline) {
         m_timedOut = true;
+        // done() rather than reject(): a dialog may refuse to be rejected
+        // while it is busy, and a failing test must still end.
         if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->reject();
+            dialog->done(QDialog::Rejected);
         else if (modal)
             modal->close();
         return;
