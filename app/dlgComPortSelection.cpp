@@ -50,6 +50,7 @@ dlgComPortSelection::dlgComPortSelection(QWidget *owner)
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(Frame1, 1);
     layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     setTabOrder(OKButton, CancelButton);
 
     connect(OKButton, &QPushButton::clicked, this, &dlgComPortSelection::OKButton_Click);

@@ -19,6 +19,7 @@
 #include "testing/performTestForm.h"
 
 #include "records/breaker.h"
+#include "records/tripBandLogger.h"
 
 #include <QAction>
 #include <QLabel>
@@ -134,6 +135,7 @@ private slots:
     {
         folder = new QTemporaryDir;
         ProgramPaths::setProgramFolder(folder->path());
+        tripBandLogger::instance()->setFileSpec(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
         testkitStringMgr::resetForTests();
         testFileDirectory().fill(TestFileDirEntry{});
         useKit(KitConnection::InMemory);
@@ -188,7 +190,7 @@ private slots:
         QVERIFY(testkitStringMgr::instance()->isFull());
         // The road hands the breaker to the test window in trip-band mode.
         QCOMPARE(performTestForm::instance()->timesShown(), shownBefore + 1);
-        QCOMPARE(performTestForm::instance()->testMode, 2);
+        QCOMPARE(performTestForm::instance()->testMode(), 2);
         QCOMPARE(performTestForm::instance()->testedBreaker()->serialNum(), QStringLiteral("TU40872159"));
 
         // Then the file stays on view in the report's window, which keeps its

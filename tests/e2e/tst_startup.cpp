@@ -1,7 +1,13 @@
 // The built program at start-up as a user meets it: its own X server, the
 // simulated kit as a separate process on a fresh pty, keys pressed through
 // the X server. The program must get through the road and end by itself.
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/motorolaConvert.h"
+#include "records/Logger.h"
+#include "records/breaker.h"
+#include "records/tripBandLogger.h"
 #include "simkit/SimKitScenario.h"
+#include "simkit/SimKitTestCommands.h"
 #include "support/EventLoopWait.h"
 #include "support/SerialPortUse.h"
 #include "support/SimKitProcess.h"
@@ -34,6 +40,11 @@ constexpr int kNoReplyBoxMs = 20000;
 // The strings refill and the fetch on an unpaced kit take a few seconds.
 constexpr int kRoadMs = 60000;
 constexpr int kReportLines = 44;
+// The trip band of the chosen file: 29 acquisitions of 5 points from Ie k =
+// 1 to 29 in steps of 0.2, overload.
+constexpr int kAcquisitions = 29;
+constexpr int kPoints = 5;
+constexpr int kOverload = 0xE000;
 
 QByteArray readFile(const QString &path)
 {
@@ -128,13 +139,14 @@ private:
     }
 
     // The name the selection lists first: the stored file in the lowest slot.
-    QString firstFileName() const
+    const SimKitScenario::TestFile &firstFile() const
     {
         const auto &files = scenario->testFiles;
-        const auto first = std::min_element(files.begin(), files.end(),
-                                             [](const auto &a, const auto &b) { return a.index < b.index; });
-        return first->name.left(20);
+        return *std::min_element(files.begin(), files.end(),
+                                 [](const auto &a, const auto &b) { return a.index < b.index; });
     }
+
+    QString firstFileName() const { return firstFile().name.left(20); }
 
     // The strings database as the program must store the scenario's sets.
     QByteArray expectedStringsDb() const
@@ -168,6 +180,64 @@ private:
         QCOMPARE(report.count('\n'), kReportLines);
         QVERIFY(report.endsWith("\r\n"));
         QCOMPARE(report.left(report.indexOf("\r\n")), QByteArray("VRNL_file\t") + fileName.toLatin1());
+    }
+
+    // Header, two empty lines, then one line per point as the kit's curve
+    // gives it, every line ended by CR LF.
+    void verifyTripBandLog(int groups = kAcquisitions)
+    {
+        const QByteArray log = readFile(app->filePath(QStringLiteral("tripBand.log")));
+        const QByteArray gap(Logger::kRecordColumn - 1, ' ');
+        QVERIFY2(log.startsWith(gap + "Logging started at: "), log.left(80).constData());
+        const qsizetype headerEnd = log.indexOf("\r\n\r\n\r\n");
+        QVERIFY(headerEnd > 0);
+        QByteArray expected;
+        for (int k = 1; k <= groups; ++k) {
+            for (int i = 0; i < kPoints; ++i) {
+                const float ie = float(k) + float(i) * 0.2f;
+                const auto [tdMin, tdMax] = SimKitTestCommands::tripBandTimes(scenario->options, ie, kOverload);
+                expected += gap + tripBandLogger::pointLine(ie, tdMin, tdMax).toLatin1() + "\r\n";
+            }
+        }
+        const QByteArray points = log.mid(headerEnd + 6);
+        QCOMPARE(points.count("\r\n"), groups * kPoints);
+        QCOMPARE(log.count('\n'), log.count("\r\n"));
+        QCOMPARE(points, expected);
+        const QList<int> commands = kit->commandIds();
+        QCOMPARE(commands.count(309), std::min(groups + 1, kAcquisitions));
+        QCOMPARE(commands.last(), 309);
+        // After a complete run the last transaction read the last reply.
+        if (groups == kAcquisitions)
+            QVERIFY2(kit->transcript().last().startsWith(QStringLiteral("read fn3 47730 ")), qPrintable(kit->tail()));
+
+        // Each request: the chosen file's breaker with Ir and Io at 1.0, start
+        // current k, increment 0.2, five points, overload.
+        const QList<QVector<quint16>> blocks = kit->commandBlocks(309);
+        QCOMPARE(blocks.size(), commands.count(309));
+        for (int k = 1; k <= blocks.size(); ++k) {
+            const QVector<quint16> &b = blocks[k - 1];
+            QCOMPARE(b.size(), 53);
+            ModbusRegisterControl control;
+            control.setRegisterCount(int(b.size()));
+            control.setRegisterValues(0, b);
+            breaker sent;
+            sent.fromTestkit(control, 4);
+            QCOMPARE(sent.serialNum(), firstFile().breaker.serialNum);
+            QCOMPARE(sent.IrVal(), 1.0f);
+            QCOMPARE(sent.IoVal(), 1.0f);
+            QCOMPARE(b.value(47), quint16(kOverload));
+            QCOMPARE(b.value(48), quint16(kPoints));
+            QCOMPARE(motorolaConvert::registersToSingle(b.value(49), b.value(50)), float(k));
+            QCOMPARE(motorolaConvert::registersToSingle(b.value(51), b.value(52)), 0.2f);
+        }
+    }
+
+    // A strings database beside the program, so that no question comes.
+    QByteArray writeCompleteStringsDb()
+    {
+        const QByteArray db = expectedStringsDb();
+        QFile file(stringsDb());
+        return file.open(QIODevice::WriteOnly) && file.write(db) == db.size() ? db : QByteArray();
     }
 
 private slots:
@@ -211,6 +281,10 @@ private slots:
         QVERIFY2(watchUntilEnd(kRoadMs), qPrintable(seen()));
         verifyEndedByItself();
         verifyReport(firstFileName());
+        verifyTripBandLog();
+        // The trip-band window was up while the kit computed the band.
+        QVERIFY2(x->history().join(QLatin1Char('|')).contains(QStringLiteral("Get Trip Band Data Points...")),
+                 qPrintable(seen()));
         QVERIFY(kit->commandIds().contains(266));
         QCOMPARE(readFile(stringsDb()), expectedStringsDb());
     }
@@ -237,10 +311,8 @@ private slots:
 
     void completeStringsDatabaseGoesStraightToTheFetch()
     {
-        const QByteArray db = expectedStringsDb();
-        QFile file(stringsDb());
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(db) == db.size());
-        file.close();
+        const QByteArray db = writeCompleteStringsDb();
+        QVERIFY(!db.isEmpty());
 
         QVERIFY2(startRoad({}), qPrintable(seen()));
         QVERIFY2(pickFirstFile(), qPrintable(seen()));
@@ -251,8 +323,39 @@ private slots:
         const QList<int> commands = kit->commandIds();
         QVERIFY2(!commands.contains(266), qPrintable(seen()));
         QCOMPARE(commands.count(295), 1);
-        QCOMPARE(commands.last(), 295);
+        verifyTripBandLog();
         QCOMPARE(readFile(stringsDb()), db);
+    }
+
+    // The kit fails the tenth acquisition: one message, the nine groups
+    // already logged stay, and the program ends by itself with status 0.
+    void kitErrorOnTheTenthAcquisition()
+    {
+        QVERIFY(!writeCompleteStringsDb().isEmpty());
+        QVERIFY2(startRoad({.faults = {QStringLiteral("kit-result=12,cmd=309,from=10")}}), qPrintable(seen()));
+        QVERIFY2(pickFirstFile(), qPrintable(seen()));
+        QVERIFY2(answer(kMessageTitle, {QStringLiteral("Return")}, kRoadMs), qPrintable(seen()));
+        QVERIFY2(watchUntilEnd(kCloseMs), qPrintable(seen()));
+        verifyEndedByItself();
+        verifyTripBandLog(9);
+    }
+
+    // "tripBand.log" cannot be written (a folder has its name): one message
+    // when it is switched on and one after each reply, each answered with
+    // Return, and all 29 acquisitions are still made.
+    void unwritableTripBandLog()
+    {
+        QVERIFY(QDir(app->folder()).mkdir(QStringLiteral("tripBand.log")));
+        QVERIFY(!writeCompleteStringsDb().isEmpty());
+        QVERIFY2(startRoad({}), qPrintable(seen()));
+        QVERIFY2(pickFirstFile(), qPrintable(seen()));
+        for (int i = 0; i < 1 + kAcquisitions; ++i)
+            QVERIFY2(answer(kMessageTitle, {QStringLiteral("Return")}, kWindowMs),
+                     qPrintable(QStringLiteral("message %1: ").arg(i + 1) + seen()));
+        QVERIFY2(watchUntilEnd(kRoadMs), qPrintable(seen()));
+        verifyEndedByItself();
+        verifyReport(firstFileName());
+        QCOMPARE(kit->commandIds().count(309), kAcquisitions);
     }
 };
 
