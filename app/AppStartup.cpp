@@ -2,6 +2,7 @@
 
 #include "app/AppMessageBox.h"
 #include "app/MdiParent.h"
+#include "console/mainForm.h"
 #include "link/TestExecutionMgr.h"
 
 namespace AppStartup {
@@ -11,6 +12,9 @@ void Main()
     // The services live below the windows; their few message boxes come up here.
     TestExecutionMgr::setMessageBoxHandler([](const QString &text) { AppMessageBox::inform(nullptr, text); });
     MdiParent::hideForm();
+    // The test window loaded the console hidden; its unload takes the link
+    // windows with it.
+    mainForm::unloadForm();
     MdiParent::unloadForm();
 }
 

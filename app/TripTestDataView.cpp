@@ -130,7 +130,7 @@ void TripTestDataView::createTabDelimitedReport(TkStoredTestFileData &theData)
 
     performTestForm *testWindow = performTestForm::instance();
     testWindow->setTestedBreakerInfo(&theData);
-    testWindow->testMode = kTripBandMode;
+    testWindow->setTestMode(kTripBandMode);
     testWindow->showModal(nullptr);
     report.close();
 }

@@ -1,33 +1,103 @@
 #pragma once
 
-#include <QObject>
+#include "testing/TestWindowHost.h"
 
-class QWidget;
+#include <QDialog>
+
+#include <array>
+
+class QFrame;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+class TestWindowStateMachine;
 class TkStoredTestFileData;
 class breaker;
 
-// The test window's entry points as the report writer uses them. The trip-band
-// acquisition window itself is not part of this build: showModal returns at
-// once, so the start-up road ends after the report.
-class performTestForm : public QObject
+// The modal window in which the kit tests the breaker: 0 manual trip test,
+// 1 automatic trip tests, 2 trip-band acquisition. One instance serves every
+// caller and keeps its settings between showings. Its logic lives in
+// TestWindowStateMachine; the window shows panels, locks its controls while a
+// request runs and closes when the machine says so.
+class performTestForm : public QDialog, public TestWindowHost
 {
     Q_OBJECT
 
 public:
     static performTestForm *instance();
 
+    bool doQuickBreakerScan() const;
+    void setDoQuickBreakerScan(bool on);
+    bool allowContinuousRunTests() const;
+    void setAllowContinuousRunTests(bool on);
+    int testMode() const;
+    void setTestMode(int mode);
+
     // Keeps a reference to the file's breaker (not a copy).
     void setTestedBreakerInfo(TkStoredTestFileData *theData);
-    breaker *testedBreaker() const { return m_testedBreaker; }
+    breaker *testedBreaker() const;
 
-    int testMode = 0;
-
+    // Loads the window (its load starts the mode), shows it modally unless
+    // the load already ended the run, and returns once it has closed.
     void showModal(QWidget *owner);
     int timesShown() const { return m_timesShown; }
+    bool isLoaded() const { return m_loaded; }
+
+    TestWindowStateMachine *machine() const { return m_machine; }
+
+    // TestWindowHost
+    void showMessage(const QString &text) override;
+    void unloadWindow() override;
+    void setCaption(const QString &caption) override;
+    void showPleaseWait() override;
+    void showManualSettingsPanel() override;
+    void lockControlsDuringTest() override;
+    void unlockControlsAfterTest() override;
+    bool isOverloadSelected() const override;
+
+    // Hides the label and every panel, then shows this panel centred.
+    void showCenteredFrame(QFrame *frame);
+
+    QLabel *lblPleaseWait = nullptr;
+    QFrame *frameManualTripTestSettings = nullptr;
+    QFrame *frameGoManualTripTest = nullptr;
+    QFrame *frameUserSelect = nullptr;
+    QFrame *frameGoAutoTest = nullptr;
+    QFrame *frameGetTripBandData = nullptr;
+
+    QPushButton *cmdCfgManualTripTestOK = nullptr;
+    QPushButton *cmdCfgManualTripTestCancel = nullptr;
+    QLabel *lblManualTripTestSetup = nullptr;
+    QPushButton *cmdGoManualtripTest = nullptr;
+    QPushButton *cmdCancelManualTripTest = nullptr;
+    QPushButton *cmdDummyManual = nullptr;
+    QLabel *lblUserSelectTitle = nullptr;
+    QListWidget *lstUserSelect = nullptr;
+    QPushButton *cmdUserSelectOK = nullptr;
+    QPushButton *cmdUserSelectCancel = nullptr;
+    QLabel *lblAutoTestSetup = nullptr;
+    QTreeWidget *lvAutoTestResults = nullptr;
+    QPushButton *cmdAutoTestButton = nullptr;
+    QPushButton *cmdCancelAutoTest = nullptr;
+    QPushButton *cmdDummyAuto = nullptr;
+    QPushButton *cmdDoGetTripBandData = nullptr;
+    QPushButton *cmdCancelGetTripBandData = nullptr;
+    std::array<QRadioButton *, 2> optFaultStyle{};
 
 private:
-    performTestForm() = default;
+    performTestForm();
 
-    breaker *m_testedBreaker = nullptr;
+    void Form_Load();
+    void Form_Unload();
+    std::array<QFrame *, 5> panels() const;
+    bool isTestPanel(const QFrame *frame) const;
+    void lockTestPanel(QPushButton *start, QPushButton *dummy, QPushButton *cancel);
+
+    TestWindowStateMachine *m_machine = nullptr;
+    bool m_loaded = false;
     int m_timesShown = 0;
+    int userSelectListLeft = 0;
+    int userSelectListWidth = 0;
 };

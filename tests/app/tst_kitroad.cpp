@@ -17,6 +17,7 @@
 #include "testing/performTestForm.h"
 
 #include "records/breaker.h"
+#include "records/tripBandLogger.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -122,6 +123,7 @@ private slots:
     {
         folder = new QTemporaryDir;
         ProgramPaths::setProgramFolder(folder->path());
+        tripBandLogger::instance()->setFileSpec(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
         testkitStringMgr::resetForTests();
         testFileDirectory().fill(TestFileDirEntry{});
         kit = new KitConnection;
@@ -169,7 +171,7 @@ private slots:
         QVERIFY(testkitStringMgr::instance()->isFull());
         // The road hands the breaker to the test window in trip-band mode.
         QCOMPARE(performTestForm::instance()->timesShown(), shownBefore + 1);
-        QCOMPARE(performTestForm::instance()->testMode, 2);
+        QCOMPARE(performTestForm::instance()->testMode(), 2);
         QCOMPARE(performTestForm::instance()->testedBreaker()->serialNum(), QStringLiteral("TU40872159"));
     }
 

@@ -3,6 +3,8 @@
 #include "app/TripTestDataView.h"
 #include "link/testkitStringMgr.h"
 #include "platform/ProgramPaths.h"
+#include "records/tripBandLogger.h"
+#include "support/KitConnection.h"
 #include "records/TkStoredTestFileData.h"
 #include "support/ModalDriver.h"
 #include "support/StringsDbFile.h"
@@ -40,6 +42,7 @@ private slots:
     void initTestCase()
     {
         ProgramPaths::setProgramFolder(folder.path());
+        tripBandLogger::instance()->setFileSpec(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
         std::array<QStringList, 9> sets;
         for (int s = 0; s < 9; ++s)
             sets[s] = QStringList{QStringLiteral("S%1 zero").arg(s + 1), QStringLiteral("S%1 one").arg(s + 1)};
@@ -144,6 +147,9 @@ private slots:
 
     void fileIsWindows1252WithCrLf()
     {
+        // The test window that follows the report needs a kit to end its run.
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
         TkStoredTestFileData data;
         data.setNameAtTestkit(QStringLiteral("Caf\u00E9 \u20AC1"));
         TripTestDataView view;

@@ -1,0 +1,459 @@
+#include "console/mainForm.h"
+
+#include "app/AppMessageBox.h"
+#include "app/disableSysClose.h"
+#include "link/BreakerParamsMgr.h"
+#include "link/testkitStringMgr.h"
+#include "link/zentraPrCmdForm.h"
+#include "platform/VersionInfo.h"
+#include "resources/MessageIds.h"
+#include "resources/MessageTable.h"
+#include "testing/performTestForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr char kTagProperty[] = "Tag";
+constexpr int kFocusAfterCommandTag = 1;
+constexpr int kDisabledWhileBusyTag = 100;
+constexpr int kSetPowerSourceTab = 1;
+constexpr int kMiscellaneousTab = 4;
+constexpr int kTripUnitDbTab = 8;
+constexpr int kPulseCurrentTab = 10;
+
+mainForm *&theWindow()
+{
+    static mainForm *window = nullptr;
+    return window;
+}
+
+int px(int twips)
+{
+    return twips / kTwipsPerPixel;
+}
+
+// A Tag that is empty or not a number never matches.
+bool tagIs(const QObject *control, int number)
+{
+    bool ok = false;
+    const int value = mainForm::tag(control).trimmed().toInt(&ok);
+    return ok && value == number;
+}
+
+// A box that shows a kept value with its whole text selected.
+void showValue(QLineEdit *box, float value)
+{
+    box->setText(QString::number(value));
+    box->selectAll();
+}
+
+QPushButton *button(QWidget *page, const QString &name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, page);
+    b->setObjectName(name);
+    return b;
+}
+
+QLabel *label(QWidget *page, const QString &name, const QString &text = QString(), bool hidden = false)
+{
+    auto *l = new QLabel(text, page);
+    l->setObjectName(name);
+    l->setVisible(!hidden);
+    return l;
+}
+
+QLineEdit *box(QWidget *page, const QString &name)
+{
+    auto *b = new QLineEdit(page);
+    b->setObjectName(name);
+    return b;
+}
+
+} // namespace
+
+mainForm *mainForm::instance()
+{
+    if (!theWindow()) {
+        theWindow() = new mainForm;
+        theWindow()->Form_Load();
+    }
+    return theWindow();
+}
+
+mainForm *mainForm::loaded()
+{
+    return theWindow();
+}
+
+void mainForm::unloadForm()
+{
+    mainForm *window = theWindow();
+    if (!window)
+        return;
+    window->Form_Unload();
+    theWindow() = nullptr;
+    delete window;
+}
+
+mainForm::mainForm()
+{
+    setObjectName(QStringLiteral("mainForm"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    auto *client = new QWidget(this);
+    client->setFixedSize(px(kClientWidthTwips), px(kClientHeightTwips));
+    client->setAutoFillBackground(true);
+    QPalette cyan = client->palette();
+    cyan.setColor(QPalette::Window, QColor(0x00, 0xFF, 0xFF));
+    client->setPalette(cyan);
+    setCentralWidget(client);
+
+    mainAppTab = new QTabWidget(client);
+    mainAppTab->setObjectName(QStringLiteral("mainAppTab"));
+    mainAppTab->setGeometry(px(120), px(240), px(9780), px(5655));
+    buildTabs();
+    buildMenus();
+    connect(mainAppTab, &QTabWidget::currentChanged, this, &mainForm::mainAppTab_Click);
+}
+
+void mainForm::buildTabs()
+{
+    auto page = [this](const char *caption) {
+        auto *w = new QWidget;
+        mainAppTab->addTab(w, QString::fromLatin1(caption));
+        return w;
+    };
+    auto column = [](QWidget *w, std::initializer_list<QWidget *> widgets) {
+        auto *layout = new QVBoxLayout(w);
+        for (QWidget *c : widgets)
+            layout->addWidget(c);
+        layout->addStretch();
+    };
+
+    QWidget *calibrate = page("Calibrate");
+    cmdDoNewCurrentCalibrate = button(calibrate, QStringLiteral("cmdDoNewCurrentCalibrate"),
+                                      QStringLiteral("Set new current source calibration"));
+    cmdDoDefCurrentCalibrate = button(calibrate, QStringLiteral("cmdDoDefCurrentCalibrate"),
+                                      QStringLiteral("Restore Default current source calibration"));
+    lblCurrentSrcCalStatus = label(calibrate, QStringLiteral("lblCurrentSrcCalStatus"), QString(), true);
+    cmdDoNewVoltageCalibrate = button(calibrate, QStringLiteral("cmdDoNewVoltageCalibrate"),
+                                      QStringLiteral("Set new voltage source calibration"));
+    cmdDoDefVoltageCalibrate = button(calibrate, QStringLiteral("cmdDoDefVoltageCalibrate"),
+                                      QStringLiteral("Restore Default voltage source calibration"));
+    lblVoltageSrcCalStatus = label(calibrate, QStringLiteral("lblVoltageSrcCalStatus"), QString(), true);
+    QFont bold = lblCurrentSrcCalStatus->font();
+    bold.setBold(true);
+    lblCurrentSrcCalStatus->setFont(bold);
+    lblVoltageSrcCalStatus->setFont(bold);
+    column(calibrate, {cmdDoNewCurrentCalibrate, cmdDoDefCurrentCalibrate, lblCurrentSrcCalStatus,
+                       cmdDoNewVoltageCalibrate, cmdDoDefVoltageCalibrate, lblVoltageSrcCalStatus});
+
+    QWidget *power = page("Set Power Source");
+    txtDcCurrentSrcSetting = box(power, QStringLiteral("txtDcCurrentSrcSetting"));
+    cmdTurnOnDcCurrentSrc = button(power, QStringLiteral("cmdTurnOnDcCurrentSrc"), QStringLiteral("Turn On Current Source"));
+    cmdTurnOffDcCurrentSrc = button(power, QStringLiteral("cmdTurnOffDcCurrentSrc"), QStringLiteral("Turn Off Current Source"));
+    lblCurrentSourceEnabledStatus = label(power, QStringLiteral("lblCurrentSourceEnabledStatus"), QString(), true);
+    txtAcVoltageSrcAmplitudeSetting = box(power, QStringLiteral("txtAcVoltageSrcAmplitudeSetting"));
+    txtAcVoltageSrcFreqSetting = box(power, QStringLiteral("txtAcVoltageSrcFreqSetting"));
+    txtAcVoltageSrcPhaseSetting = box(power, QStringLiteral("txtAcVoltageSrcPhaseSetting"));
+    cmdTurnOnAcVoltageSrc = button(power, QStringLiteral("cmdTurnOnAcVoltageSrc"), QStringLiteral("Turn On Voltage Source"));
+    cmdTurnOffAcVoltageSrc = button(power, QStringLiteral("cmdTurnOffAcVoltageSrc"), QStringLiteral("Turn Off Voltage Source"));
+    lblVoltageSourceEnabledStatus = label(power, QStringLiteral("lblVoltageSourceEnabledStatus"), QString(), true);
+    column(power, {txtDcCurrentSrcSetting, cmdTurnOnDcCurrentSrc, cmdTurnOffDcCurrentSrc, lblCurrentSourceEnabledStatus,
+                   txtAcVoltageSrcAmplitudeSetting, txtAcVoltageSrcFreqSetting, txtAcVoltageSrcPhaseSetting,
+                   cmdTurnOnAcVoltageSrc, cmdTurnOffAcVoltageSrc, lblVoltageSourceEnabledStatus});
+
+    QWidget *tests = page("Run Tests");
+    cmdManualTest = button(tests, QStringLiteral("cmdManualTest"), QStringLiteral("Run Manual Secondary Injection Test"));
+    cmdAutoTest = button(tests, QStringLiteral("cmdAutoTest"), QStringLiteral("Run Automatic Secondary Injection Test"));
+    cmdGetTripBand = button(tests, QStringLiteral("cmdGetTripBand"), QStringLiteral("Get Trip Band Data Points"));
+    column(tests, {cmdManualTest, cmdAutoTest, cmdGetTripBand});
+
+    QWidget *sensors = page("Read Sensors");
+    cmdReadSensors = button(sensors, QStringLiteral("cmdReadSensors"), QStringLiteral("Refresh Sensor Readings"));
+    lblCurrentSensorReadings = label(sensors, QStringLiteral("lblCurrentSensorReadings"));
+    column(sensors, {cmdReadSensors, lblCurrentSensorReadings});
+
+    QWidget *misc = page("Miscellaneous");
+    cmdEnablePwrSrcAcc = button(misc, QStringLiteral("cmdEnablePwrSrcAcc"), QStringLiteral("Enable Power Source Accuracy"));
+    cmdDisablePwrSrcAcc = button(misc, QStringLiteral("cmdDisablePwrSrcAcc"), QStringLiteral("Disable Power Source Accuracy"));
+    lblPowerSrcAccuracyStatus = label(misc, QStringLiteral("lblPowerSrcAccuracyStatus"), QString(), true);
+    cmdEnableHelpScreens = button(misc, QStringLiteral("cmdEnableHelpScreens"), QStringLiteral("Enable Help Screens"));
+    cmdDisableHelpScreens = button(misc, QStringLiteral("cmdDisableHelpScreens"), QStringLiteral("Disable Help Screens"));
+    lblTestkitHelpScreens = label(misc, QStringLiteral("lblTestkitHelpScreens"), QString(), true);
+    cmdEnableInterTestWait = button(misc, QStringLiteral("cmdEnableInterTestWait"), QStringLiteral("Enable Inter-Test Wait"));
+    cmdDisableInterTestWait = button(misc, QStringLiteral("cmdDisableInterTestWait"), QStringLiteral("Disable Inter-Test Wait"));
+    lblLocalInterTestWait = label(misc, QStringLiteral("lblLocalInterTestWait"), QString(), true);
+    cmdGetVersions = button(misc, QStringLiteral("cmdGetVersions"), QStringLiteral("Get Testkit Version Information"));
+    lblTestkitVersionInfo = label(misc, QStringLiteral("lblTestkitVersionInfo"));
+    column(misc, {cmdEnablePwrSrcAcc, cmdDisablePwrSrcAcc, lblPowerSrcAccuracyStatus, cmdEnableHelpScreens,
+                  cmdDisableHelpScreens, lblTestkitHelpScreens, cmdEnableInterTestWait, cmdDisableInterTestWait,
+                  lblLocalInterTestWait, cmdGetVersions, lblTestkitVersionInfo});
+
+    QWidget *zsi = page("ZSI Functions");
+    column(zsi, {label(zsi, QStringLiteral("lblNotImplemented"), QStringLiteral("Not Implemented"))});
+
+    QWidget *tuInfo = page("Get TU Info");
+    cmdGetTuInfo = button(tuInfo, QStringLiteral("cmdGetTuInfo"), QStringLiteral("Get Trip Unit Information"));
+    lblDynBrSysParms = label(tuInfo, QStringLiteral("lblDynBrSysParms"), QString(), true);
+    lblDynPrParms = label(tuInfo, QStringLiteral("lblDynPrParms"), QString(), true);
+    for (QLabel *l : {lblDynBrSysParms, lblDynPrParms})
+        l->setStyleSheet(QStringLiteral("background-color: white;"));
+    column(tuInfo, {cmdGetTuInfo, lblDynBrSysParms, lblDynPrParms});
+
+    QWidget *bus = page("Bus Statistics");
+    auto *busGrid = new QGridLayout(bus);
+    cmdGetZentrabusStatistics = button(bus, QStringLiteral("cmdGetZentrabusStatistics"),
+                                       QStringLiteral("Refresh Zentrabus Statistics"));
+    cmdGetModbusStatistics = button(bus, QStringLiteral("cmdGetModbusStatistics"), QStringLiteral("Refresh Modbus Statistics"));
+    busGrid->addWidget(cmdGetZentrabusStatistics, 0, 0);
+    busGrid->addWidget(cmdGetModbusStatistics, 0, 1);
+    for (int i = 0; i < int(lblBusCounters.size()); ++i) {
+        lblBusCounters[i] = label(bus, QStringLiteral("lblBusCounter%1").arg(i));
+        busGrid->addWidget(lblBusCounters[i], 1 + i % 6, i / 6);
+    }
+
+    QWidget *db = page("Trip Unit DB");
+    cmdShowStaticTripUnitInfo = button(db, QStringLiteral("cmdShowStaticTripUnitInfo"), QStringLiteral("Display Testkit Strings DB"));
+    cmdGetStaticTripUnitInfo = button(db, QStringLiteral("cmdGetStaticTripUnitInfo"), QStringLiteral("Refresh Testkit Strings DB"));
+    column(db, {cmdShowStaticTripUnitInfo, cmdGetStaticTripUnitInfo});
+
+    QWidget *switches = page("Set Switches");
+    auto *switchGrid = new QGridLayout(switches);
+    for (int i = 0; i < int(chkSwitches.size()); ++i) {
+        chkSwitches[i] = new QCheckBox(QStringLiteral("Switch %1").arg(i + 1), switches);
+        chkSwitches[i]->setObjectName(QStringLiteral("chkSwitch%1").arg(i));
+        switchGrid->addWidget(chkSwitches[i], i % 5, i / 5);
+    }
+    cmdSetSwitches = button(switches, QStringLiteral("cmdSetSwitches"), QStringLiteral("Set Switches"));
+    switchGrid->addWidget(cmdSetSwitches, 5, 0);
+
+    QWidget *pulse = page("Pulse Current");
+    txtPulseLevel = box(pulse, QStringLiteral("txtPulseLevel"));
+    txtPulseOnTime = box(pulse, QStringLiteral("txtPulseOnTime"));
+    txtPulseOffTime = box(pulse, QStringLiteral("txtPulseOffTime"));
+    txtPulseDuration = box(pulse, QStringLiteral("txtPulseDuration"));
+    chkPulseCurrentIndefinite = new QCheckBox(QStringLiteral("Pulse Indefinitely"), pulse);
+    chkPulseCurrentIndefinite->setObjectName(QStringLiteral("chkPulseCurrentIndefinite"));
+    cmdPulseCurrent = button(pulse, QStringLiteral("cmdPulseCurrent"), QStringLiteral("Start Pulse"));
+    column(pulse, {txtPulseLevel, txtPulseOnTime, txtPulseOffTime, txtPulseDuration, chkPulseCurrentIndefinite,
+                   cmdPulseCurrent});
+}
+
+void mainForm::buildMenus()
+{
+    mnuFile = menuBar()->addMenu(QStringLiteral("File"));
+    mnuSelectCOMPort = mnuFile->addAction(QStringLiteral("Select COM port..."));
+    setTag(mnuSelectCOMPort, QString::number(kDisabledWhileBusyTag));
+    mnuEnabledQuickBreakerScan = mnuFile->addAction(QStringLiteral("Do Quick Breaker Scan"));
+    mnuEnabledQuickBreakerScan->setCheckable(true);
+    mnuAllowContinuousRunTests = mnuFile->addAction(QStringLiteral("Allow Continuous-Run Tests"));
+    mnuAllowContinuousRunTests->setCheckable(true);
+    mnuAllowContinuousRunTests->setChecked(true);
+    mnuAutoDismissStandardTestMsgs = mnuFile->addAction(QStringLiteral("Auto Dismiss Standard Messages During Test..."));
+    mnuAutoDismissStandardTestMsgs->setCheckable(true);
+    mnuExit = mnuFile->addAction(QStringLiteral("Exit"));
+
+    mnuDiagnostics = menuBar()->addMenu(QStringLiteral("Diagnostics"));
+    mnuRetryCounts = mnuDiagnostics->addAction(QStringLiteral("Get Retry Counts"));
+    mnuLogSensors = mnuDiagnostics->addAction(QStringLiteral("Log Sensor Readings"));
+    mnuLogAutoTestResults = mnuDiagnostics->addAction(QStringLiteral("Log AutoTest Results"));
+    mnuLogManualTestResults = mnuDiagnostics->addAction(QStringLiteral("Log Manual Test Results"));
+    mnuLogSetPowerSource = mnuDiagnostics->addAction(QStringLiteral("Log 'Set Power Source' operations"));
+    mnuLogAutoTestOneLineMode = mnuDiagnostics->addAction(QStringLiteral("Log AutoTest Results - One-Line Mode"));
+    mnuLogDiagnostics = mnuDiagnostics->addAction(QStringLiteral("Log Application Diagnostics"));
+    for (QAction *entry : {mnuLogSensors, mnuLogAutoTestResults, mnuLogManualTestResults, mnuLogSetPowerSource,
+                           mnuLogAutoTestOneLineMode, mnuLogDiagnostics})
+        entry->setCheckable(true);
+
+    // Clicking a menu entry toggles a checkable one before its handler runs;
+    // the handlers invert the mark themselves, so the entries are toggled
+    // back first.
+    const auto clicked = [this](QAction *entry, void (mainForm::*handler)()) {
+        connect(entry, &QAction::triggered, this, [this, entry, handler] {
+            if (entry->isCheckable())
+                entry->setChecked(!entry->isChecked());
+            (this->*handler)();
+        });
+    };
+    clicked(mnuEnabledQuickBreakerScan, &mainForm::mnuEnabledQuickBreakerScan_Click);
+    clicked(mnuAllowContinuousRunTests, &mainForm::mnuAllowContinuousRunTests_Click);
+    clicked(mnuRetryCounts, &mainForm::mnuRetryCounts_Click);
+    connect(mnuExit, &QAction::triggered, this, &mainForm::mnuExit_Click, Qt::QueuedConnection);
+}
+
+void mainForm::Form_Load()
+{
+    disableSysClose::removeSystemMenuClose(this);
+    breakerScanState = kBreakerScanIdle;
+    performTestForm *testWindow = performTestForm::instance();
+    testWindow->setDoQuickBreakerScan(mnuEnabledQuickBreakerScan->isChecked());
+    testWindow->setAllowContinuousRunTests(mnuAllowContinuousRunTests->isChecked());
+    zentraPrCmdForm::instance()->load();
+    currentTab = kRunTestsTab;
+    if (mainAppTab->currentIndex() == kRunTestsTab)
+        mainAppTab_Click();
+    else
+        mainAppTab->setCurrentIndex(kRunTestsTab);
+    setWindowTitle(VersionInfo::caption());
+    myBreakerParmsMgr = new BreakerParamsMgr(this);
+    mnuEnabledQuickBreakerScan_Click();
+}
+
+void mainForm::Form_Unload()
+{
+    zentraPrCmdForm::instance()->unload();
+}
+
+int mainForm::outerHeight() const
+{
+    return px(kClientHeightTwips) + menuBar()->sizeHint().height() + kTitleBarPx + 2 * kBorderPx;
+}
+
+int mainForm::outerWidth() const
+{
+    return px(kClientWidthTwips) + 2 * kBorderPx;
+}
+
+void mainForm::mainAppTab_Click()
+{
+    currentTab = mainAppTab->currentIndex();
+    switch (currentTab) {
+    case kSetPowerSourceTab:
+        showValue(txtDcCurrentSrcSetting, lastDcLevel);
+        showValue(txtAcVoltageSrcAmplitudeSetting, lastAcAmplitude);
+        showValue(txtAcVoltageSrcFreqSetting, lastAcFrequency);
+        showValue(txtAcVoltageSrcPhaseSetting, lastAcPhase);
+        lblCurrentSourceEnabledStatus->hide();
+        lblVoltageSourceEnabledStatus->hide();
+        break;
+    case kMiscellaneousTab:
+        lblPowerSrcAccuracyStatus->hide();
+        lblTestkitHelpScreens->hide();
+        lblLocalInterTestWait->hide();
+        break;
+    case kTripUnitDbTab:
+        cmdShowStaticTripUnitInfo->setEnabled(testkitStringMgr::instance()->isFull());
+        break;
+    case kPulseCurrentTab:
+        showValue(txtPulseLevel, lastPulseLevel);
+        showValue(txtPulseOnTime, lastPulseOnTime);
+        showValue(txtPulseOffTime, lastPulseOffTime);
+        showValue(txtPulseDuration, lastPulseDuration);
+        chkPulseCurrentIndefinite->setChecked(lastPulseIndefinite);
+        break;
+    default:
+        break;
+    }
+}
+
+void mainForm::mnuEnabledQuickBreakerScan_Click()
+{
+    mnuEnabledQuickBreakerScan->setChecked(!mnuEnabledQuickBreakerScan->isChecked());
+    performTestForm::instance()->setDoQuickBreakerScan(mnuEnabledQuickBreakerScan->isChecked());
+}
+
+void mainForm::mnuAllowContinuousRunTests_Click()
+{
+    mnuAllowContinuousRunTests->setChecked(!mnuAllowContinuousRunTests->isChecked());
+    performTestForm::instance()->setAllowContinuousRunTests(mnuAllowContinuousRunTests->isChecked());
+}
+
+QString mainForm::retryCountsText() const
+{
+    struct Line
+    {
+        int messageId;
+        int step;
+    };
+    static constexpr Line lines[] = {
+        {MsgId::kRetriesGettingSemaphore, zentraPrCmdForm::StepSemaphore},
+        {MsgId::kRetriesSendingCommand, zentraPrCmdForm::StepSendCommand},
+        {MsgId::kRetriesGettingZentraCommandReturn, zentraPrCmdForm::StepGetResult},
+        {MsgId::kRetriesGettingFixedReturnData, zentraPrCmdForm::StepFixedReply},
+        {MsgId::kRetriesGettingVariableLengthReturn, zentraPrCmdForm::StepVariableReply},
+    };
+    QStringList text;
+    for (const Line &l : lines)
+        text << MessageTable::text(l.messageId)
+                    + QString::number(zentraPrCmdForm::instance()->retryCountCumulative(l.step));
+    return text.join(QStringLiteral("\r\n"));
+}
+
+void mainForm::mnuRetryCounts_Click()
+{
+    AppMessageBox::inform(this, retryCountsText());
+}
+
+void mainForm::mnuExit_Click()
+{
+    unloadForm();
+}
+
+QString mainForm::tag(const QObject *control)
+{
+    return control->property(kTagProperty).toString();
+}
+
+void mainForm::setTag(QObject *control, const QString &value)
+{
+    control->setProperty(kTagProperty, value);
+}
+
+QList<QPushButton *> mainForm::commandButtons() const
+{
+    return mainAppTab->findChildren<QPushButton *>();
+}
+
+QList<QAction *> mainForm::menuEntries() const
+{
+    QList<QAction *> entries = mnuFile->actions();
+    entries += mnuDiagnostics->actions();
+    return entries;
+}
+
+void mainForm::disableControlsForCommand()
+{
+    mainAppTab->tabBar()->setEnabled(false);
+    for (QPushButton *b : commandButtons())
+        b->setEnabled(false);
+    for (QAction *entry : menuEntries())
+        if (tagIs(entry, kDisabledWhileBusyTag))
+            entry->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+}
+
+void mainForm::enableControlsAfterCommand()
+{
+    mainAppTab->tabBar()->setEnabled(true);
+    for (QPushButton *b : commandButtons())
+        b->setEnabled(true);
+    for (QAction *entry : menuEntries())
+        entry->setEnabled(true);
+    QList<QWidget *> focusable{mainAppTab};
+    for (QPushButton *b : commandButtons())
+        focusable << b;
+    for (QWidget *w : focusable) {
+        if (tagIs(w, kFocusAfterCommandTag)) {
+            setTag(w, QStringLiteral("0"));
+            w->setFocus();
+        }
+    }
+    unsetCursor();
+}
+
+void mainForm::commandFinished()
+{
+    enableControlsAfterCommand();
+}

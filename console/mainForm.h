@@ -1,0 +1,171 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <array>
+
+class BreakerParamsMgr;
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+
+// The diagnostics and calibration console: a tab strip of eleven tabs, a File
+// and a Diagnostics menu, and the busy convention every console command
+// follows. One shared window, loaded on first use (the test window loads it
+// hidden to take its size) and kept until it is unloaded. It drives the kit
+// only through its own private service instances.
+class mainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The client area, in twips (15 per pixel): part of the contract, since
+    // the test window takes its size from the console's outer size.
+    static constexpr int kClientWidthTwips = 9840;
+    static constexpr int kClientHeightTwips = 6240;
+    // The window system's frame around the client area and the menu bar.
+    static constexpr int kBorderPx = 3;
+    static constexpr int kTitleBarPx = 23;
+
+    static constexpr int kTabCount = 11;
+    static constexpr int kRunTestsTab = 2;
+    static constexpr int kBreakerScanIdle = 4;
+
+    // The loaded console, loading it hidden (its load step runs) when it is not.
+    static mainForm *instance();
+    // The loaded console or nullptr; never loads.
+    static mainForm *loaded();
+    // Runs the unload step and deletes the window; nothing if not loaded.
+    static void unloadForm();
+
+    // Outer height and width as the window system gives them.
+    int outerHeight() const;
+    int outerWidth() const;
+
+    int currentTab = 0;
+    int breakerScanState = 0;
+    int noHardwareRetryCount = 0;
+    int scanErrorCode = 0;
+    float lastDcLevel = 0.0f;
+    float lastAcAmplitude = 0.0f;
+    float lastAcFrequency = 0.0f;
+    float lastAcPhase = 0.0f;
+    float lastPulseLevel = 0.0f;
+    float lastPulseOnTime = 0.0f;
+    float lastPulseOffTime = 0.0f;
+    float lastPulseDuration = 0.0f;
+    bool lastPulseIndefinite = false;
+
+    BreakerParamsMgr *myBreakerParmsMgr = nullptr;
+
+    QTabWidget *mainAppTab = nullptr;
+
+    QMenu *mnuFile = nullptr;
+    QAction *mnuSelectCOMPort = nullptr;
+    QAction *mnuEnabledQuickBreakerScan = nullptr;
+    QAction *mnuAllowContinuousRunTests = nullptr;
+    QAction *mnuAutoDismissStandardTestMsgs = nullptr;
+    QAction *mnuExit = nullptr;
+    QMenu *mnuDiagnostics = nullptr;
+    QAction *mnuRetryCounts = nullptr;
+    QAction *mnuLogSensors = nullptr;
+    QAction *mnuLogAutoTestResults = nullptr;
+    QAction *mnuLogManualTestResults = nullptr;
+    QAction *mnuLogSetPowerSource = nullptr;
+    QAction *mnuLogAutoTestOneLineMode = nullptr;
+    QAction *mnuLogDiagnostics = nullptr;
+
+    // Tab 0, Calibrate.
+    QPushButton *cmdDoNewCurrentCalibrate = nullptr;
+    QPushButton *cmdDoDefCurrentCalibrate = nullptr;
+    QPushButton *cmdDoNewVoltageCalibrate = nullptr;
+    QPushButton *cmdDoDefVoltageCalibrate = nullptr;
+    QLabel *lblCurrentSrcCalStatus = nullptr;
+    QLabel *lblVoltageSrcCalStatus = nullptr;
+    // Tab 1, Set Power Source.
+    QLineEdit *txtDcCurrentSrcSetting = nullptr;
+    QPushButton *cmdTurnOnDcCurrentSrc = nullptr;
+    QPushButton *cmdTurnOffDcCurrentSrc = nullptr;
+    QLineEdit *txtAcVoltageSrcAmplitudeSetting = nullptr;
+    QLineEdit *txtAcVoltageSrcFreqSetting = nullptr;
+    QLineEdit *txtAcVoltageSrcPhaseSetting = nullptr;
+    QPushButton *cmdTurnOnAcVoltageSrc = nullptr;
+    QPushButton *cmdTurnOffAcVoltageSrc = nullptr;
+    QLabel *lblCurrentSourceEnabledStatus = nullptr;
+    QLabel *lblVoltageSourceEnabledStatus = nullptr;
+    // Tab 2, Run Tests.
+    QPushButton *cmdManualTest = nullptr;
+    QPushButton *cmdAutoTest = nullptr;
+    QPushButton *cmdGetTripBand = nullptr;
+    // Tab 3, Read Sensors.
+    QPushButton *cmdReadSensors = nullptr;
+    QLabel *lblCurrentSensorReadings = nullptr;
+    // Tab 4, Miscellaneous.
+    QPushButton *cmdEnablePwrSrcAcc = nullptr;
+    QPushButton *cmdDisablePwrSrcAcc = nullptr;
+    QPushButton *cmdEnableHelpScreens = nullptr;
+    QPushButton *cmdDisableHelpScreens = nullptr;
+    QPushButton *cmdEnableInterTestWait = nullptr;
+    QPushButton *cmdDisableInterTestWait = nullptr;
+    QLabel *lblPowerSrcAccuracyStatus = nullptr;
+    QLabel *lblTestkitHelpScreens = nullptr;
+    QLabel *lblLocalInterTestWait = nullptr;
+    QPushButton *cmdGetVersions = nullptr;
+    QLabel *lblTestkitVersionInfo = nullptr;
+    // Tab 6, Get TU Info.
+    QPushButton *cmdGetTuInfo = nullptr;
+    QLabel *lblDynBrSysParms = nullptr;
+    QLabel *lblDynPrParms = nullptr;
+    // Tab 7, Bus Statistics.
+    QPushButton *cmdGetZentrabusStatistics = nullptr;
+    QPushButton *cmdGetModbusStatistics = nullptr;
+    std::array<QLabel *, 12> lblBusCounters{};
+    // Tab 8, Trip Unit DB.
+    QPushButton *cmdShowStaticTripUnitInfo = nullptr;
+    QPushButton *cmdGetStaticTripUnitInfo = nullptr;
+    // Tab 9, Set Switches.
+    std::array<QCheckBox *, 10> chkSwitches{};
+    QPushButton *cmdSetSwitches = nullptr;
+    // Tab 10, Pulse Current.
+    QLineEdit *txtPulseLevel = nullptr;
+    QLineEdit *txtPulseOnTime = nullptr;
+    QLineEdit *txtPulseOffTime = nullptr;
+    QLineEdit *txtPulseDuration = nullptr;
+    QCheckBox *chkPulseCurrentIndefinite = nullptr;
+    QPushButton *cmdPulseCurrent = nullptr;
+
+    // The busy convention: while a kit command runs the tab strip, every
+    // command button and the menu entries tagged 100 are disabled and the
+    // pointer is the hourglass; afterwards everything is enabled and the
+    // control tagged 1 gets the focus back.
+    void disableControlsForCommand();
+    void enableControlsAfterCommand();
+    void commandFinished();
+
+    // The five retry-count lines, joined by CR LF.
+    QString retryCountsText() const;
+
+    // Tags carry the busy convention ("1" focus afterwards, "100" disabled
+    // while busy); kept as the "Tag" property of a control or menu entry.
+    static QString tag(const QObject *control);
+    static void setTag(QObject *control, const QString &value);
+
+private:
+    mainForm();
+
+    void Form_Load();
+    void Form_Unload();
+    void buildTabs();
+    void buildMenus();
+    void mainAppTab_Click();
+    void mnuEnabledQuickBreakerScan_Click();
+    void mnuAllowContinuousRunTests_Click();
+    void mnuRetryCounts_Click();
+    void mnuExit_Click();
+    QList<QPushButton *> commandButtons() const;
+    QList<QAction *> menuEntries() const;
+};
