@@ -2,6 +2,7 @@
 
 #include "app/TripTestDataView.h"
 #include "app/disableSysClose.h"
+#include "app/dlgComPortSelection.h"
 #include "app/menuCmdProcessing.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/VersionInfo.h"
@@ -55,6 +56,7 @@ void MdiParent::buildMenus()
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     menuEntryAbout = help->addAction(QStringLiteral("About..."));
 
+    connect(menuEntrySelectComPort, &QAction::triggered, this, [this] { dlgComPortSelection::showModal(this); });
     connect(menuEntryOpenTestkitConnection, &QAction::triggered, this, [] { menuCmdProcessing::openTestFileFromTestkit(); });
     connect(menuEntryRefreshTestkitStrings, &QAction::triggered, this, [] { menuCmdProcessing::refreshTestkitStrings(); });
     connect(menuEntryAbout, &QAction::triggered, this, [] { menuCmdProcessing::showAboutBox(); });

@@ -2,8 +2,8 @@
 // with the real timers against the simulated kit on a pty.
 //
 // Commands: the start-up road's commands one kind at a time, N of each.
-// Road: the whole road (directory, selection, strings refill, fetch and
-// report) against a kit with big string sets, with and without the kit
+// Road: the whole road (directory, selection, strings refill, fetch, report
+// and the 29 trip-band acquisitions into "tripBand.log") against a kit with big string sets, with and without the kit
 // holding each reply back for the wire time of a 19200-baud 8E1 line.
 //
 // The floor is what no implementation of the link can beat: its own fixed
@@ -21,6 +21,7 @@
 #include "link/testkitStringMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/ProgramPaths.h"
+#include "records/tripBandLogger.h"
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitPtyServer.h"
 #include "simkit/SimKitScenario.h"
@@ -34,6 +35,8 @@
 #include <QModbusRtuSerialClient>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <cmath>
 #include <cstdio>
@@ -348,6 +351,7 @@ bool runRoad(bool paced)
 {
     QTemporaryDir folder;
     ProgramPaths::setProgramFolder(folder.path());
+    tripBandLogger::instance()->setFileSpec(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
     testkitStringMgr::resetForTests();
     testFileDirectory().fill(TestFileDirEntry{});
 
@@ -369,7 +373,10 @@ bool runRoad(bool paced)
     menuCmdProcessing::openTestFileFromTestkit();
     const double measured = clock.nsecsElapsed() / 1e6;
 
-    const bool reported = QFile::exists(ProgramPaths::filePath(QStringLiteral("TabFile.txt")));
+    // The report, then a header and 145 point lines in the trip-band log.
+    QFile log(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
+    const int logLines = log.open(QIODevice::ReadOnly) ? int(log.readAll().count("\r\n")) : 0;
+    const bool reported = QFile::exists(ProgramPaths::filePath(QStringLiteral("TabFile.txt"))) && logLines == 3 + 145;
     const QStringList transcript = kit.device.transcript();
     const Floor floor = floorOf(transcript);
     const double floorMs = floor.delaysMs + (paced ? floor.wireMs : 0.0);
@@ -378,7 +385,7 @@ bool runRoad(bool paced)
                 paced ? "paced" : "unpaced", measured, qlonglong(transcript.size()),
                 qlonglong(kit.device.commandsReceived().size()), floorMs, floor.delaysMs,
                 paced ? qPrintable(QStringLiteral(" + wire %1").arg(floor.wireMs, 0, 'f', 1)) : "",
-                measured / floorMs, reported ? "" : "  NO REPORT");
+                measured / floorMs, reported ? "" : "  NO REPORT OR TRIP BAND");
     printBreakdown(timeline.breakdown(transcript, paced), floorMs, paced);
     timeline.detach();
 
@@ -391,11 +398,14 @@ bool runRoad(bool paced)
 
 void benchRoad()
 {
-    std::printf("\nRoad: the whole road to \"TabFile.txt\", big string sets, kit on a pty\n");
+    std::printf("\nRoad: the whole road to \"TabFile.txt\" and \"tripBand.log\", big string sets, kit on a pty\n");
     bool ok = runRoad(false);
     ok = runRoad(true) && ok;
     if (!ok)
-        std::printf("  a road did not reach the report\n");
+        std::printf("  a road did not reach the report and the end of the trip band\n");
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("  peak resident memory of the process: %.1f MB\n", usage.ru_maxrss / 1024.0);
 }
 
 } // namespace

@@ -1,14 +1,24 @@
 #include "console/mainForm.h"
 
 #include "app/AppMessageBox.h"
+#include "app/dlgComPortSelection.h"
 #include "app/disableSysClose.h"
 #include "console/staticTripUnitInfoDisplayForm.h"
 #include "link/BreakerParamsMgr.h"
+#include "link/genModbusReadWriteForm.h"
 #include "link/testkitStringMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/VersionInfo.h"
+#include "records/AutoTestLogger.h"
+#include "records/LoggerError.h"
+#include "records/MaintenanceLogger.h"
+#include "records/ManualTestLogger.h"
+#include "records/SensorsLogger.h"
+#include "records/SetPowerSrcLogger.h"
+#include "records/SingLineAutTstLog.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
+#include "testing/dlgEnableAutoDismiss.h"
 #include "testing/performTestForm.h"
 
 #include <QApplication>
@@ -295,6 +305,22 @@ void mainForm::buildMenus()
     clicked(mnuEnabledQuickBreakerScan, &mainForm::mnuEnabledQuickBreakerScan_Click);
     clicked(mnuAllowContinuousRunTests, &mainForm::mnuAllowContinuousRunTests_Click);
     clicked(mnuRetryCounts, &mainForm::mnuRetryCounts_Click);
+    const std::pair<QAction *, HeaderedLogger *> logs[] = {
+        {mnuLogSensors, SensorsLogger::instance()},
+        {mnuLogAutoTestResults, AutoTestLogger::instance()},
+        {mnuLogManualTestResults, ManualTestLogger::instance()},
+        {mnuLogSetPowerSource, SetPowerSrcLogger::instance()},
+        {mnuLogAutoTestOneLineMode, SingLineAutTstLog::instance()},
+        {mnuLogDiagnostics, MaintenanceLogger::instance()},
+    };
+    for (const auto &[entry, log] : logs) {
+        connect(entry, &QAction::triggered, this, [this, entry = entry, log = log] {
+            entry->setChecked(!entry->isChecked());
+            switchLog(entry, log);
+        });
+    }
+    connect(mnuSelectCOMPort, &QAction::triggered, this, [this] { dlgComPortSelection::showModal(this); });
+    clicked(mnuAutoDismissStandardTestMsgs, &mainForm::mnuAutoDismissStandardTestMsgs_Click);
     connect(mnuExit, &QAction::triggered, this, &mainForm::mnuExit_Click, Qt::QueuedConnection);
 }
 
@@ -306,6 +332,7 @@ void mainForm::Form_Load()
     testWindow->setDoQuickBreakerScan(mnuEnabledQuickBreakerScan->isChecked());
     testWindow->setAllowContinuousRunTests(mnuAllowContinuousRunTests->isChecked());
     zentraPrCmdForm::instance()->load();
+    genModbusReadWriteForm::instance()->load();
     currentTab = kRunTestsTab;
     if (mainAppTab->currentIndex() == kRunTestsTab)
         mainAppTab_Click();
@@ -318,6 +345,7 @@ void mainForm::Form_Load()
 
 void mainForm::Form_Unload()
 {
+    genModbusReadWriteForm::instance()->unload();
     zentraPrCmdForm::instance()->unload();
 }
 
@@ -412,9 +440,27 @@ QString mainForm::retryCountsText() const
     return text.join(QStringLiteral("\r\n"));
 }
 
+void mainForm::mnuAutoDismissStandardTestMsgs_Click()
+{
+    dlgEnableAutoDismiss::showModal(this);
+    mnuAutoDismissStandardTestMsgs->setChecked(dlgEnableAutoDismiss::isAutoDismissEnabled());
+}
+
 void mainForm::mnuRetryCounts_Click()
 {
     AppMessageBox::inform(this, retryCountsText());
+}
+
+void mainForm::switchLog(QAction *entry, HeaderedLogger *log)
+{
+    entry->setChecked(!entry->isChecked());
+    try {
+        log->setIsEnabled(entry->isChecked());
+    } catch (const LoggerError &) {
+        entry->setChecked(false);
+        AppMessageBox::inform(this, MessageTable::text(MsgId::kErrorOccurredWhileAttemptingAccess) + QLatin1Char(' ')
+                                        + log->fileSpec());
+    }
 }
 
 void mainForm::mnuExit_Click()

@@ -5,6 +5,7 @@
 #include <array>
 
 class BreakerParamsMgr;
+class HeaderedLogger;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -167,7 +168,11 @@ private:
     void mnuEnabledQuickBreakerScan_Click();
     void mnuAllowContinuousRunTests_Click();
     void mnuRetryCounts_Click();
+    void mnuAutoDismissStandardTestMsgs_Click();
     void mnuExit_Click();
+    // Inverts the entry's mark and switches its log to match; a log that
+    // cannot be written leaves the entry unmarked with message 334.
+    void switchLog(QAction *entry, HeaderedLogger *log);
     QList<QPushButton *> commandButtons() const;
     QList<QAction *> menuEntries() const;
 };

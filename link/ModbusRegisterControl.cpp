@@ -1,12 +1,14 @@
 #include "link/ModbusRegisterControl.h"
 
 #include "link/RegisterBus.h"
+#include "link/RegisterControlRegistry.h"
 
 #include <QPointer>
 
 ModbusRegisterControl::ModbusRegisterControl(QObject *parent)
     : QObject(parent)
 {
+    RegisterControlRegistry::enrol(this);
 }
 
 ModbusRegisterControl::ModbusRegisterControl(int functionCode, int registerCount, int startRegister,
@@ -14,6 +16,12 @@ ModbusRegisterControl::ModbusRegisterControl(int functionCode, int registerCount
     : QObject(parent), m_function(functionCode), m_start(startRegister)
 {
     setRegisterCount(registerCount);
+    RegisterControlRegistry::enrol(this);
+}
+
+ModbusRegisterControl::~ModbusRegisterControl()
+{
+    RegisterControlRegistry::withdraw(this);
 }
 
 void ModbusRegisterControl::setRegisterCount(int count)

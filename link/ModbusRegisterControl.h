@@ -15,6 +15,7 @@ public:
     explicit ModbusRegisterControl(QObject *parent = nullptr);
     ModbusRegisterControl(int functionCode, int registerCount, int startRegister,
                           QObject *parent = nullptr);
+    ~ModbusRegisterControl() override;
 
     // COM port number.
     int adapter() const { return m_adapter; }

@@ -60,9 +60,22 @@ answer() {
   xdotool key "$@"
 }
 
+# Reports (bounded) when a window with this title is up.
+seen() {
+  local title=$1
+  for _ in $(seq 300); do
+    kill -0 "$program" 2>/dev/null || return 1
+    xdotool search --name "^${title}\$" >/dev/null 2>&1 && { echo "window \"$title\" is up"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
 if $answer_as_user; then
   answer "Select Files From Varnel:" Home space Return || true
   answer "trevond" Return || true
+  # The test window acquires the trip band by itself and closes when done.
+  seen "Get Trip Band Data Points..." || true
 fi
 
 status=0
@@ -72,4 +85,8 @@ ls -l "$workdir"
 for f in TabFile.txt tripBand.log; do
   [ -f "$workdir/$f" ] && { echo "--- $f"; cat "$workdir/$f"; }
 done
+if [ -f "$workdir/kit-transcript.txt" ]; then
+  echo "--- kit-transcript.txt: $(wc -l < "$workdir/kit-transcript.txt") transactions; the last ones:"
+  tail -n 8 "$workdir/kit-transcript.txt"
+fi
 exit "$status"

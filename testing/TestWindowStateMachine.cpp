@@ -6,6 +6,7 @@
 #include "link/testkitStringMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "records/LoggerError.h"
+#include "records/MaintenanceLogger.h"
 #include "records/TkStoredTestFileData.h"
 #include "records/breaker.h"
 #include "records/tripBandLogger.h"
@@ -155,8 +156,8 @@ void TestWindowStateMachine::stopTimers()
 
 void TestWindowStateMachine::trace(const QString &line)
 {
-    // The maintenance log (off at start) records these lines once the
-    // diagnostic logs are in; until then they go only to the signal.
+    // The maintenance log is off at start and never raises.
+    MaintenanceLogger::instance()->logData(line);
     emit traceLine(line);
 }
 

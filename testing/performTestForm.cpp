@@ -3,7 +3,10 @@
 #include "app/AppMessageBox.h"
 #include "app/disableSysClose.h"
 #include "console/mainForm.h"
+#include "platform/VersionInfo.h"
 #include "testing/TestWindowStateMachine.h"
+#include "testing/dlgAutoDismissOkMsgBox.h"
+#include "testing/dlgEnableAutoDismiss.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -178,9 +181,10 @@ void performTestForm::Form_Load()
     // Reading the console's size loads it hidden; its load sets this
     // window's options.
     mainForm *console = mainForm::instance();
+    // The console's outer size; this window has the same frame without a menu bar.
     const int height = console->outerHeight();
     const int width = int(kWidthOfConsole * console->outerWidth());
-    resize(width, height - mainForm::kTitleBarPx - 2 * mainForm::kBorderPx);
+    resize(width - 2 * mainForm::kBorderPx, height - mainForm::kTitleBarPx - 2 * mainForm::kBorderPx);
     lblPleaseWait->setGeometry(0, 0, this->width(), this->height());
     const int offScreen = 2 * (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size().width() : 1920);
     cmdDummyManual->move(offScreen, cmdDummyManual->y());
@@ -210,6 +214,16 @@ void performTestForm::unloadWindow()
 void performTestForm::showMessage(const QString &text)
 {
     AppMessageBox::inform(isVisible() ? this : nullptr, text);
+}
+
+void performTestForm::displayAutoDismissingMessageBox(const QString &textMsg, const QString &titleStr)
+{
+    dlgAutoDismissOkMsgBox box(isVisible() ? this : nullptr);
+    box.setWindowCaptionText(titleStr.isEmpty() ? VersionInfo::applicationTitle() : titleStr);
+    box.setMessageText(textMsg);
+    if (dlgEnableAutoDismiss::isAutoDismissEnabled())
+        box.setAutoDismiss(int(qint16(dlgEnableAutoDismiss::getAutoDismissSecs() * 1000)));
+    box.showModal();
 }
 
 void performTestForm::setCaption(const QString &caption)

@@ -47,6 +47,11 @@ public:
 
     TestWindowStateMachine *machine() const { return m_machine; }
 
+    // A new self-dismissing box for each message: the given title or the
+    // application title, closing by itself after the run's setting when
+    // that is on. Returns once the box has closed.
+    void displayAutoDismissingMessageBox(const QString &textMsg, const QString &titleStr = QString());
+
     // TestWindowHost
     void showMessage(const QString &text) override;
     void unloadWindow() override;

@@ -4,6 +4,9 @@
 #include "app/MdiParent.h"
 #include "app/TripTestDataView.h"
 #include "app/disableSysClose.h"
+#include "app/dlgComPortSelection.h"
+#include "link/ModbusRegisterControl.h"
+#include "link/RegisterControlRegistry.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/ProgramPaths.h"
 #include "simkit/SimKitDevice.h"
@@ -15,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QMessageBox>
 #include <QToolBar>
 #include <QtTest>
@@ -177,6 +181,32 @@ private slots:
         QCOMPARE(order, (QStringList{QStringLiteral("view 0, link loaded"), QStringLiteral("view 1, link loaded")}));
         QVERIFY(!zentraPrCmdForm::instance()->isLoaded());
         QCOMPARE(MdiParent::existingTestDataView(0), nullptr);
+    }
+
+    // "Select COM port..." opens the port dialog over the main window; its
+    // OK reaches the loaded link.
+    void selectComPortOpensTheDialog()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        MdiParent *main = loadMainWindowAfterFailedRoad(kit);
+        QVERIFY(main);
+        QWidget *owner = nullptr;
+        ModalDriver driver(10000);
+        driver.expect(QStringLiteral("COM port dialog"), [&owner](QWidget *w) {
+            auto *dialog = qobject_cast<dlgComPortSelection *>(w);
+            if (!dialog)
+                return false;
+            owner = dialog->parentWidget();
+            dialog->optComPort[1]->click();
+            dialog->OKButton->click();
+            return true;
+        });
+        main->menuEntrySelectComPort->trigger();
+        QVERIFY2(driver.allHandled(), qPrintable(driver.pending()));
+        const int port = zentraPrCmdForm::instance()->semRequestAS()->adapter();
+        RegisterControlRegistry::applyComPort(RegisterControlRegistry::kDefaultComPort);
+        QCOMPARE(owner, main);
+        QCOMPARE(port, 2);
     }
 
     void arrangeDocumentWindows_data()

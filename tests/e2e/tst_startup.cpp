@@ -1,7 +1,10 @@
 // The built program at start-up as a user meets it: its own X server, the
 // simulated kit as a separate process on a fresh pty, keys pressed through
 // the X server. The program must get through the road and end by itself.
+#include "records/Logger.h"
+#include "records/tripBandLogger.h"
 #include "simkit/SimKitScenario.h"
+#include "simkit/SimKitTestCommands.h"
 #include "support/EventLoopWait.h"
 #include "support/SimKitProcess.h"
 #include "support/StringsDbFile.h"
@@ -33,6 +36,11 @@ constexpr int kNoReplyBoxMs = 20000;
 // The strings refill and the fetch on an unpaced kit take a few seconds.
 constexpr int kRoadMs = 60000;
 constexpr int kReportLines = 44;
+// The trip band of the chosen file: 29 acquisitions of 5 points from Ie k =
+// 1 to 29 in steps of 0.2, overload.
+constexpr int kAcquisitions = 29;
+constexpr int kPoints = 5;
+constexpr int kOverload = 0xE000;
 
 QByteArray readFile(const QString &path)
 {
@@ -167,6 +175,40 @@ private:
         QCOMPARE(report.left(report.indexOf("\r\n")), QByteArray("VRNL_file\t") + fileName.toLatin1());
     }
 
+    // Header, two empty lines, then one line per point as the kit's curve
+    // gives it, every line ended by CR LF.
+    void verifyTripBandLog(int groups = kAcquisitions)
+    {
+        const QByteArray log = readFile(app->filePath(QStringLiteral("tripBand.log")));
+        const QByteArray gap(Logger::kRecordColumn - 1, ' ');
+        QVERIFY2(log.startsWith(gap + "Logging started at: "), log.left(80).constData());
+        const qsizetype headerEnd = log.indexOf("\r\n\r\n\r\n");
+        QVERIFY(headerEnd > 0);
+        QByteArray expected;
+        for (int k = 1; k <= groups; ++k) {
+            for (int i = 0; i < kPoints; ++i) {
+                const float ie = float(k) + float(i) * 0.2f;
+                const auto [tdMin, tdMax] = SimKitTestCommands::tripBandTimes(scenario->options, ie, kOverload);
+                expected += gap + tripBandLogger::pointLine(ie, tdMin, tdMax).toLatin1() + "\r\n";
+            }
+        }
+        const QByteArray points = log.mid(headerEnd + 6);
+        QCOMPARE(points.count("\r\n"), groups * kPoints);
+        QCOMPARE(log.count('\n'), log.count("\r\n"));
+        QCOMPARE(points, expected);
+        const QList<int> commands = kit->commandIds();
+        QCOMPARE(commands.count(309), std::min(groups + 1, kAcquisitions));
+        QCOMPARE(commands.last(), 309);
+    }
+
+    // A strings database beside the program, so that no question comes.
+    QByteArray writeCompleteStringsDb()
+    {
+        const QByteArray db = expectedStringsDb();
+        QFile file(stringsDb());
+        return file.open(QIODevice::WriteOnly) && file.write(db) == db.size() ? db : QByteArray();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -208,6 +250,7 @@ private slots:
         QVERIFY2(watchUntilEnd(kRoadMs), qPrintable(seen()));
         verifyEndedByItself();
         verifyReport(firstFileName());
+        verifyTripBandLog();
         QVERIFY(kit->commandIds().contains(266));
         QCOMPARE(readFile(stringsDb()), expectedStringsDb());
     }
@@ -234,10 +277,8 @@ private slots:
 
     void completeStringsDatabaseGoesStraightToTheFetch()
     {
-        const QByteArray db = expectedStringsDb();
-        QFile file(stringsDb());
-        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(db) == db.size());
-        file.close();
+        const QByteArray db = writeCompleteStringsDb();
+        QVERIFY(!db.isEmpty());
 
         QVERIFY2(startRoad({}), qPrintable(seen()));
         QVERIFY2(pickFirstFile(), qPrintable(seen()));
@@ -248,8 +289,39 @@ private slots:
         const QList<int> commands = kit->commandIds();
         QVERIFY2(!commands.contains(266), qPrintable(seen()));
         QCOMPARE(commands.count(295), 1);
-        QCOMPARE(commands.last(), 295);
+        verifyTripBandLog();
         QCOMPARE(readFile(stringsDb()), db);
+    }
+
+    // The kit fails the tenth acquisition: one message, the nine groups
+    // already logged stay, and the program ends by itself with status 0.
+    void kitErrorOnTheTenthAcquisition()
+    {
+        QVERIFY(!writeCompleteStringsDb().isEmpty());
+        QVERIFY2(startRoad({.faults = {QStringLiteral("kit-result=12,cmd=309,from=10")}}), qPrintable(seen()));
+        QVERIFY2(pickFirstFile(), qPrintable(seen()));
+        QVERIFY2(answer(kMessageTitle, {QStringLiteral("Return")}, kRoadMs), qPrintable(seen()));
+        QVERIFY2(watchUntilEnd(kCloseMs), qPrintable(seen()));
+        verifyEndedByItself();
+        verifyTripBandLog(9);
+    }
+
+    // "tripBand.log" cannot be written (a folder has its name): one message
+    // when it is switched on and one after each reply, each answered with
+    // Return, and all 29 acquisitions are still made.
+    void unwritableTripBandLog()
+    {
+        QVERIFY(QDir(app->folder()).mkdir(QStringLiteral("tripBand.log")));
+        QVERIFY(!writeCompleteStringsDb().isEmpty());
+        QVERIFY2(startRoad({}), qPrintable(seen()));
+        QVERIFY2(pickFirstFile(), qPrintable(seen()));
+        for (int i = 0; i < 1 + kAcquisitions; ++i)
+            QVERIFY2(answer(kMessageTitle, {QStringLiteral("Return")}, kWindowMs),
+                     qPrintable(QStringLiteral("message %1: ").arg(i + 1) + seen()));
+        QVERIFY2(watchUntilEnd(kRoadMs), qPrintable(seen()));
+        verifyEndedByItself();
+        verifyReport(firstFileName());
+        QCOMPARE(kit->commandIds().count(309), kAcquisitions);
     }
 };
 

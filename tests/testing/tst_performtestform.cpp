@@ -1,0 +1,162 @@
+// The test window as a window: its size from the console, where the focus
+// goes while a request runs, and its self-dismissing messages.
+#include "console/mainForm.h"
+#include "platform/ProgramPaths.h"
+#include "support/KitConnection.h"
+#include "support/ModalDriver.h"
+#include "testing/TestWindowStateMachine.h"
+#include "testing/dlgAutoDismissOkMsgBox.h"
+#include "testing/dlgEnableAutoDismiss.h"
+#include "testing/performTestForm.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+class TestPerformTestForm : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder;
+
+private slots:
+    void initTestCase() { ProgramPaths::setProgramFolder(folder.path()); }
+    void cleanupTestCase()
+    {
+        mainForm::unloadForm();
+        ProgramPaths::setProgramFolder(QString());
+    }
+
+    // A mode the window does not know only shows the label; the window takes
+    // the console's height and 0.9 of its width (outer sizes).
+    void loadTakesTheConsolesSize()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        performTestForm *w = performTestForm::instance();
+        w->setTestMode(7);
+        bool labelShown = false;
+        bool panelShown = true;
+        QSize size;
+        QTimer::singleShot(0, w, [&] {
+            labelShown = w->lblPleaseWait->isVisible();
+            panelShown = w->frameManualTripTestSettings->isVisible();
+            size = w->size();
+            w->unloadWindow();
+        });
+        w->showModal(nullptr);
+        QVERIFY(labelShown);
+        QVERIFY(!panelShown);
+        mainForm *console = mainForm::loaded();
+        QVERIFY(console);
+        QCOMPARE(size.height() + mainForm::kTitleBarPx + 2 * mainForm::kBorderPx, console->outerHeight());
+        QCOMPARE(size.width() + 2 * mainForm::kBorderPx, int(0.9 * console->outerWidth()));
+        QVERIFY(!w->isVisible());
+        QVERIFY(!w->isLoaded());
+    }
+
+    void focusWhileATestRuns_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<bool>("continuous");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("manual, continuous runs: the dummy") << "manual" << true << "cmdDummyManual";
+        QTest::newRow("manual, no continuous runs: Cancel") << "manual" << false << "cmdCancelManualTripTest";
+        QTest::newRow("automatic, continuous runs: the dummy") << "auto" << true << "cmdDummyAuto";
+        QTest::newRow("automatic, no continuous runs: Cancel") << "auto" << false << "cmdCancelAutoTest";
+        QTest::newRow("no test panel: only the hourglass") << "none" << true << "";
+    }
+
+    // While a request runs a key press must not reach Cancel by accident
+    // when continuous runs are allowed; Start is never available.
+    void focusWhileATestRuns()
+    {
+        QFETCH(QString, panel);
+        QFETCH(bool, continuous);
+        QFETCH(QString, focus);
+        performTestForm *w = performTestForm::instance();
+        w->setAllowContinuousRunTests(continuous);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (panel == "manual")
+            w->showCenteredFrame(w->frameGoManualTripTest);
+        else if (panel == "auto")
+            w->showCenteredFrame(w->frameGoAutoTest);
+        else
+            w->showCenteredFrame(w->frameManualTripTestSettings);
+        w->lockControlsDuringTest();
+        QVERIFY(!w->cmdGoManualtripTest->isEnabled() || panel != "manual");
+        QVERIFY(!w->cmdAutoTestButton->isEnabled() || panel != "auto");
+        if (focus.isEmpty()) {
+            QCOMPARE(w->cursor().shape(), Qt::WaitCursor);
+            QVERIFY(!w->frameManualTripTestSettings->isEnabled());
+        } else {
+            QTRY_VERIFY(w->focusWidget());
+            QCOMPARE(w->focusWidget()->objectName(), focus);
+        }
+        w->unlockControlsAfterTest();
+        QVERIFY(w->frameManualTripTestSettings->isEnabled());
+        if (panel == "auto") {
+            QVERIFY(w->cmdAutoTestButton->isEnabled());
+            QVERIFY(!w->cmdDummyAuto->isEnabled());
+        }
+        QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+        w->hide();
+    }
+
+    // Off (as at start) the box waits for OK; switched on from the
+    // console's menu it closes by itself after the seconds set there.
+    void autoDismissingMessages()
+    {
+        performTestForm *w = performTestForm::instance();
+        QString title;
+        QString text;
+        {
+            ModalDriver driver(5000);
+            driver.expect(QStringLiteral("box waiting for OK"), [&](QWidget *m) {
+                auto *box = qobject_cast<dlgAutoDismissOkMsgBox *>(m);
+                if (!box)
+                    return false;
+                title = box->windowTitle();
+                text = box->lblMsg->text();
+                box->cmdOkButton->click();
+                return true;
+            });
+            w->displayAutoDismissingMessageBox(QStringLiteral("Close the breaker"));
+            QVERIFY(driver.allHandled());
+        }
+        QCOMPARE(title, QStringLiteral("trevond"));
+        QCOMPARE(text, QStringLiteral("Close the breaker"));
+
+        mainForm *console = mainForm::instance();
+        {
+            ModalDriver driver(5000);
+            driver.expect(QStringLiteral("setting: on, 1 s"), [](QWidget *m) {
+                auto *d = qobject_cast<dlgEnableAutoDismiss *>(m);
+                if (!d)
+                    return false;
+                d->chkEnableAutoDismiss->setChecked(true);
+                d->txtAutoDismissSecs->setText(QStringLiteral("1"));
+                d->cmdOk->click();
+                return true;
+            });
+            console->mnuAutoDismissStandardTestMsgs->trigger();
+            QVERIFY(driver.allHandled());
+        }
+        QVERIFY(console->mnuAutoDismissStandardTestMsgs->isChecked());
+        ModalDriver guard(5000); // closes a box that would wait for ever
+        QElapsedTimer clock;
+        clock.start();
+        w->displayAutoDismissingMessageBox(QStringLiteral("Close the breaker"), QStringLiteral("Manual Test"));
+        QVERIFY(clock.elapsed() >= 900);
+        QVERIFY(clock.elapsed() < 4000);
+    }
+};
+
+QTEST_MAIN(TestPerformTestForm)
+#include "tst_performtestform.moc"

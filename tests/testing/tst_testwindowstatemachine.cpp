@@ -1,0 +1,309 @@
+// The test window's state machine without a screen: which events each state
+// takes, what an event in the wrong state does, the trace lines, failures
+// and what the window's unload gives back.
+#include "link/CommonRoutines.h"
+#include "link/TestExecutionMgr.h"
+#include "link/zentraPrCmdForm.h"
+#include "platform/ProgramPaths.h"
+#include "records/TkStoredTestFileData.h"
+#include "records/tripBandLogger.h"
+#include "simkit/SimKitDevice.h"
+#include "support/CompletionRecorder.h"
+#include "support/KitConnection.h"
+#include "testing/TestWindowHost.h"
+#include "testing/TestWindowStateMachine.h"
+
+#include <QHash>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using Machine = TestWindowStateMachine;
+
+// Records what the machine asks of its window; unloading runs the machine's
+// unload as the real window does.
+class FakeWindow : public TestWindowHost
+{
+public:
+    Machine *machine = nullptr;
+    bool loaded = true;
+    bool overload = true;
+    QStringList calls;
+    QStringList messages;
+
+    void showMessage(const QString &text) override
+    {
+        calls << QStringLiteral("message");
+        messages << text;
+    }
+    void unloadWindow() override
+    {
+        calls << QStringLiteral("unload");
+        if (loaded) {
+            loaded = false;
+            machine->unload();
+        }
+    }
+    void setCaption(const QString &caption) override { calls << QStringLiteral("caption ") + caption; }
+    void showPleaseWait() override { calls << QStringLiteral("please wait"); }
+    void showManualSettingsPanel() override { calls << QStringLiteral("manual panel"); }
+    void lockControlsDuringTest() override { calls << QStringLiteral("lock"); }
+    void unlockControlsAfterTest() override { calls << QStringLiteral("unlock"); }
+    bool isOverloadSelected() const override { return overload; }
+};
+
+using Handler = std::function<void(Machine &)>;
+
+// The handlers by name, each called with a kit error code of 5 where it
+// takes one.
+const QHash<QString, Handler> &handlers()
+{
+    static const QHash<QString, Handler> table{
+        {QStringLiteral("B dataObtained"), [](Machine &m) { m.myBreakerParmsMgr_dataObtained(0); }},
+        {QStringLiteral("B noHardwareConnected"), [](Machine &m) { m.myBreakerParmsMgr_noHardwareConnected(); }},
+        {QStringLiteral("B clearBreakerScanErrorCalled"), [](Machine &m) { m.myBreakerParmsMgr_clearBreakerScanErrorCalled(); }},
+        {QStringLiteral("B errorAtTestkit"), [](Machine &m) { m.myBreakerParmsMgr_errorAtTestkit(5); }},
+        {QStringLiteral("B handleFailedToComplete"), [](Machine &m) { m.myBreakerParmsMgr_handleFailedToComplete(256, 4); }},
+        {QStringLiteral("B scannerStarted"), [](Machine &m) { m.myBreakerParmsMgr_scannerStarted(true); }},
+        {QStringLiteral("B scannerStopped"), [](Machine &m) { m.myBreakerParmsMgr_scannerStopped(); }},
+        {QStringLiteral("B wrongDataVersionFromTestkit"), [](Machine &m) { m.myBreakerParmsMgr_wrongDataVersionFromTestkit(2); }},
+        {QStringLiteral("T automaticTestStartRequestIssued"), [](Machine &m) { m.myTestExecutionMgr_automaticTestStartRequestIssued(5); }},
+        {QStringLiteral("T automaticTestStopRequestIssued"), [](Machine &m) { m.myTestExecutionMgr_automaticTestStopRequestIssued(); }},
+        {QStringLiteral("T automaticTripTestCfgInfoObtained"), [](Machine &m) { m.myTestExecutionMgr_automaticTripTestCfgInfoObtained(0xE000); }},
+        {QStringLiteral("T automaticTripTestStatusObtained"), [](Machine &m) { m.myTestExecutionMgr_automaticTripTestStatusObtained(true); }},
+        {QStringLiteral("T clearTestErrorCalled"), [](Machine &m) { m.myTestExecutionMgr_clearTestErrorCalled(); }},
+        {QStringLiteral("T errorAtTestkit"), [](Machine &m) { m.myTestExecutionMgr_errorAtTestkit(5); }},
+        {QStringLiteral("T handleFailedToComplete"), [](Machine &m) { m.myTestExecutionMgr_handleFailedToComplete(256, 4); }},
+        {QStringLiteral("T manualTestStartRequestIssued"), [](Machine &m) { m.myTestExecutionMgr_manualTestStartRequestIssued(5); }},
+        {QStringLiteral("T manualTestStopRequestIssued"), [](Machine &m) { m.myTestExecutionMgr_manualTestStopRequestIssued(); }},
+        {QStringLiteral("T manualTripTestStatusObtained"), [](Machine &m) { m.myTestExecutionMgr_manualTripTestStatusObtained(false, nullptr); }},
+        {QStringLiteral("T tripBandDataAcquired"), [](Machine &m) { m.myTestExecutionMgr_tripBandDataAcquired(); }},
+        {QStringLiteral("T wrongDataVersionFromTestkit"), [](Machine &m) { m.myTestExecutionMgr_wrongDataVersionFromTestkit(3); }},
+        {QStringLiteral("delay timer"), [](Machine &m) { m.delayAfterBreakerParmsScannerStartedTimer_Timer(); }},
+        {QStringLiteral("poll timer"), [](Machine &m) { m.pollTestStatusTimer_Timer(); }},
+    };
+    return table;
+}
+
+const QList<int> kAllStates{1, 2, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestTestWindowStateMachine : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder;
+
+private slots:
+    void initTestCase()
+    {
+        ProgramPaths::setProgramFolder(folder.path());
+        tripBandLogger::instance()->setFileSpec(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
+    }
+
+    void cleanupTestCase() { ProgramPaths::setProgramFolder(QString()); }
+
+    void guardedHandlers_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<int>("failureCode");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("dataObtained in 2 and 4") << "B dataObtained" << QList<int>{2, 4} << 0x5003 << "";
+        QTest::newRow("noHardwareConnected in 2") << "B noHardwareConnected" << QList<int>{2} << 0x5004 << "";
+        QTest::newRow("scan error in 2, its code after the text")
+            << "B errorAtTestkit" << QList<int>{2} << 0x5005 << " 5";
+        QTest::newRow("scannerStarted in 1") << "B scannerStarted" << QList<int>{1} << 0x5006 << "";
+        QTest::newRow("scannerStopped in 5, 6, 7, 8, 11")
+            << "B scannerStopped" << QList<int>{5, 6, 7, 8, 11} << 0x5007 << "";
+        QTest::newRow("scanner delay tick in 2") << "delay timer" << QList<int>{2} << 0x5008 << "";
+        QTest::newRow("status poll tick in 19 and 22") << "poll timer" << QList<int>{19, 22} << 0x5009 << "";
+    }
+
+    // In a state it expects, a handler shows nothing and keeps the window;
+    // in any other it shows the code's text with the state and unloads,
+    // doing nothing else.
+    void guardedHandlers()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QList<int>, expected);
+        QFETCH(int, failureCode);
+        QFETCH(QString, suffix);
+        for (int state : kAllStates) {
+            FakeWindow window;
+            Machine machine(window);
+            window.machine = &machine;
+            machine.setTestStateForTests(state);
+            handlers().value(handler)(machine);
+            const QString where = handler + QStringLiteral(" in state %1").arg(state);
+            if (expected.contains(state)) {
+                QVERIFY2(window.calls.isEmpty(), qPrintable(where + QStringLiteral(": ") + window.calls.join(u',')));
+            } else {
+                QCOMPARE(window.calls, (QStringList{QStringLiteral("message"), QStringLiteral("unload")}));
+                QCOMPARE(window.messages.value(0), CommonRoutines::buildErrorMessage(failureCode, state) + suffix);
+                QCOMPARE(machine.testState(), state);
+            }
+        }
+    }
+
+    void traceLines_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("line");
+        // State 2 where the guard allows it, so only the trace is at stake.
+        QTest::newRow("B DO") << "B dataObtained" << "T B DO  2";
+        QTest::newRow("B NHW") << "B noHardwareConnected" << "T B NHW 2";
+        QTest::newRow("B CS") << "B clearBreakerScanErrorCalled" << "T B CS  2";
+        QTest::newRow("B E with code") << "B errorAtTestkit" << "T B E   2   5";
+        QTest::newRow("B F2C with code and step") << "B handleFailedToComplete" << "T B F2C 2   256   4";
+        QTest::newRow("T F2C shares the B tag") << "T handleFailedToComplete" << "T B F2C 2   256   4";
+        QTest::newRow("B WV version only") << "B wrongDataVersionFromTestkit" << "T B WV  2";
+        QTest::newRow("T AT+ with result") << "T automaticTestStartRequestIssued" << "T T AT+ 2  5";
+        QTest::newRow("T ACFG") << "T automaticTripTestCfgInfoObtained" << "T T ACFG 2";
+        QTest::newRow("T ASTAT True") << "T automaticTripTestStatusObtained" << "T T ASTAT 2  True";
+        QTest::newRow("T MSTAT False") << "T manualTripTestStatusObtained" << "T T MSTAT 2  False";
+        QTest::newRow("T E with code") << "T errorAtTestkit" << "T T E   2   5";
+        QTest::newRow("T WV version only") << "T wrongDataVersionFromTestkit" << "T T WV  3";
+        QTest::newRow("T MT-") << "T manualTestStopRequestIssued" << "T T MT- 2";
+        QTest::newRow("delay timer") << "delay timer" << "T DTMR 2";
+        QTest::newRow("poll timer") << "poll timer" << "T PTMR 2";
+    }
+
+    void traceLines()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, line);
+        FakeWindow window;
+        Machine machine(window);
+        window.machine = &machine;
+        machine.setTestStateForTests(2);
+        QSignalSpy trace(&machine, &Machine::traceLine);
+        handlers().value(handler)(machine);
+        QVERIFY(trace.size() >= 1);
+        QCOMPARE(trace.first().first().toString(), line);
+    }
+
+    void failuresInAnyState_data()
+    {
+        QTest::addColumn<QString>("handler");
+        QTest::addColumn<QString>("message");
+        const QString link = CommonRoutines::buildErrorMessage(256, 4);
+        QTest::newRow("link failure, breaker service") << "B handleFailedToComplete" << link;
+        QTest::newRow("link failure, test service") << "T handleFailedToComplete" << link;
+        QTest::newRow("wrong version, breaker service: 500B")
+            << "B wrongDataVersionFromTestkit" << CommonRoutines::buildErrorMessage(0x500B, 2);
+        QTest::newRow("wrong version, test service: 500A")
+            << "T wrongDataVersionFromTestkit" << CommonRoutines::buildErrorMessage(0x500A, 3);
+    }
+
+    // Whatever the state, the failure's text and the window is gone, with
+    // the link's handler back to the one found at load.
+    void failuresInAnyState()
+    {
+        QFETCH(QString, handler);
+        QFETCH(QString, message);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        CompletionRecorder before;
+        zentraPrCmdForm::instance()->cmdCompleteHandler = &before;
+        for (int state : {1, 12, 24}) {
+            FakeWindow window;
+            Machine machine(window);
+            window.machine = &machine;
+            machine.load();
+            machine.setTestStateForTests(state);
+            zentraPrCmdForm::instance()->cmdCompleteHandler = nullptr;
+            handlers().value(handler)(machine);
+            QCOMPARE(window.messages, QStringList{message});
+            QCOMPARE(window.calls.mid(window.calls.indexOf(QStringLiteral("message"))),
+                     (QStringList{QStringLiteral("message"), QStringLiteral("unload")}));
+            QVERIFY(!machine.isBound());
+            QCOMPARE(zentraPrCmdForm::instance()->cmdCompleteHandler, &before);
+        }
+    }
+
+    // The window's unload: service events stop arriving, both timers stop,
+    // the trip-band log goes off, and nothing is sent to the kit.
+    void unloadReleasesEverything()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        FakeWindow window;
+        Machine machine(window);
+        window.machine = &machine;
+        machine.load();
+        QVERIFY(machine.isBound());
+        machine.setTestStateForTests(2);
+        machine.myBreakerParmsMgr_scannerStarted(true); // wrong state: closes
+        QVERIFY(!window.loaded);
+        tripBandLogger::instance()->setIsEnabled(true);
+        machine.unload();
+        QVERIFY(!tripBandLogger::instance()->isEnabled());
+        QVERIFY(!machine.isTimerRunning());
+        QSignalSpy trace(&machine, &Machine::traceLine);
+        emit TestExecutionMgr::instance()->errorAtTestkit(7);
+        QCOMPARE(trace.size(), 0);
+        QCOMPARE(kit.device().transcript().size(), 0);
+    }
+
+    // Trip band with no breaker handed in: 311 at load, no request, and the
+    // window closes once the message is answered (it offers no way out).
+    void tripBandWithoutBreaker()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        FakeWindow window;
+        Machine machine(window);
+        window.machine = &machine;
+        machine.setTestMode(Machine::ModeTripBand);
+        machine.setTestedBreakerInfo(nullptr);
+        machine.load();
+        QCOMPARE(window.messages,
+                 QStringList{QStringLiteral("You must enter positive numeric value for settings on this page")});
+        QVERIFY(!window.loaded);
+        QCoreApplication::processEvents();
+        QCOMPARE(kit.device().transcript().size(), 0);
+    }
+
+    // The first acquisition of each showing switches the log on, so a second
+    // showing empties it and starts again from start current 1.
+    void secondShowingStartsOver()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        TkStoredTestFileData data;
+        for (int showing = 1; showing <= 2; ++showing) {
+            FakeWindow window;
+            Machine machine(window);
+            window.machine = &machine;
+            machine.setTestMode(Machine::ModeTripBand);
+            machine.setTestedBreakerInfo(&data);
+            machine.load();
+            QTRY_VERIFY_WITH_TIMEOUT(!window.loaded, 20000);
+            QCOMPARE(window.messages, QStringList());
+            QCOMPARE(window.calls.first(), QStringLiteral("caption Get Trip Band Data Points..."));
+            QCOMPARE(window.calls.count(QStringLiteral("lock")), 29);
+            QCOMPARE(window.calls.count(QStringLiteral("unlock")), 29);
+            const QByteArray log = readFile(tripBandLogger::instance()->fileSpec());
+            QCOMPARE(log.count("Logging started at: "), 1);
+            QCOMPARE(log.count("\r\n"), 3 + 145);
+        }
+        QCOMPARE(kit.device().commandsReceived().size(), 58);
+        QCOMPARE(data.theBreaker().IrVal(), 1.0f);
+        QCOMPARE(data.theBreaker().IoVal(), 1.0f);
+    }
+};
+
+QTEST_MAIN(TestTestWindowStateMachine)
+#include "tst_testwindowstatemachine.moc"
