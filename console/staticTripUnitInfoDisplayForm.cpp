@@ -21,11 +21,11 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 constexpr int kClientWidthTwips = 7350;
 constexpr int kClientHeightTwips = 5820;
-// A title sits just above its list and may run into the gap before the
-// next list, never past the window's edge.
+// A title sits just above its list and may run on up to the next list of
+// its row or the window's edge.
 constexpr int kTitleHeightTwips = 255;
 constexpr int kTitleGapTwips = 30;
-constexpr int kTitleOverhangTwips = 240;
+constexpr int kTitleSpacingTwips = 60;
 
 int px(int twips)
 {
@@ -50,6 +50,16 @@ constexpr ListLayout kLists[staticTripUnitInfoDisplayForm::kListCount] = {
     {7, MsgId::kCommTypes, 3360, 3720, 1215, 2010},
     {9, MsgId::kIdmtlTypes, 4920, 3720, 1215, 2010},
 };
+
+int titleRightEdge(const ListLayout &list)
+{
+    int right = kClientWidthTwips;
+    for (const ListLayout &other : kLists) {
+        if (other.top == list.top && other.left > list.left)
+            right = std::min(right, other.left);
+    }
+    return right - kTitleSpacingTwips;
+}
 
 } // namespace
 
@@ -77,7 +87,7 @@ staticTripUnitInfoDisplayForm::staticTripUnitInfoDisplayForm()
         lstStringSet[i]->setGeometry(px(l.left), px(l.top), px(l.width), px(l.height));
         lblStringSet[i] = new QLabel(this);
         lblStringSet[i]->setObjectName(QStringLiteral("lblStringSet%1").arg(i));
-        const int titleRight = std::min(l.left + l.width + kTitleOverhangTwips, kClientWidthTwips);
+        const int titleRight = titleRightEdge(l);
         lblStringSet[i]->setGeometry(px(l.left), px(l.top - kTitleHeightTwips - kTitleGapTwips),
                                      px(titleRight - l.left), px(kTitleHeightTwips));
     }
