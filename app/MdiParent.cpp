@@ -9,6 +9,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QToolBar>
@@ -31,13 +32,18 @@ MdiParent::MdiParent()
 {
     m_mdiArea = new QMdiArea(this);
     setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MdiParent::mdiArea_subWindowActivated);
     Toolbar1 = addToolBar(QString());
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
     buildMenus();
 }
 
-MdiParent::~MdiParent() = default;
+MdiParent::~MdiParent()
+{
+    // The area still reports activations while the window's parts go.
+    disconnect(m_mdiArea, nullptr, this, nullptr);
+}
 
 MdiParent *MdiParent::loaded()
 {
@@ -55,9 +61,11 @@ void MdiParent::buildMenus()
     menuEntryExit = file->addAction(QStringLiteral("Close/Exit"));
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
     menuEntryAbout = help->addAction(QStringLiteral("About..."));
+    m_ownMenus = menuBar()->actions();
 
     connect(menuEntrySelectComPort, &QAction::triggered, this, [this] { dlgComPortSelection::showModal(this); });
     connect(menuEntryOpenTestkitConnection, &QAction::triggered, this, [] { menuCmdProcessing::openTestFileFromTestkit(); });
+    connect(menuEntryOpenFiles, &QAction::triggered, this, [] { menuCmdProcessing::openTestFileFromPc(); });
     connect(menuEntryRefreshTestkitStrings, &QAction::triggered, this, [] { menuCmdProcessing::refreshTestkitStrings(); });
     connect(menuEntryAbout, &QAction::triggered, this, [] { menuCmdProcessing::showAboutBox(); });
     connect(menuEntryExit, &QAction::triggered, this, [] { MdiParent::unloadForm(); }, Qt::QueuedConnection);
@@ -87,7 +95,10 @@ void MdiParent::unloadForm()
     if (!window)
         return;
     for (auto &view : views()) {
-        delete view.data();
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(view ? view->parentWidget() : nullptr))
+            delete frame;
+        else
+            delete view.data();
         view = nullptr;
     }
     window->Form_Unload();
@@ -111,6 +122,43 @@ TripTestDataView *MdiParent::testDataViews(int index)
 TripTestDataView *MdiParent::existingTestDataView(int index)
 {
     return views().at(index).data();
+}
+
+void MdiParent::showDocument(TripTestDataView *view)
+{
+    auto *frame = qobject_cast<QMdiSubWindow *>(view->parentWidget());
+    if (!frame) {
+        // A fixed single border without minimise or maximise buttons; Close stays.
+        frame = m_mdiArea->addSubWindow(view, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                                                  | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        // The frame carries the caption the opener gave the document.
+        frame->setWindowTitle(view->windowTitle());
+        connect(view, &QWidget::windowTitleChanged, frame, &QWidget::setWindowTitle);
+    }
+    view->show();
+    frame->adjustSize();
+    frame->show();
+    m_mdiArea->setActiveSubWindow(frame);
+}
+
+// The active document window's menu bar stands in place of this window's own.
+void MdiParent::mdiArea_subWindowActivated(QMdiSubWindow *window)
+{
+    auto *view = window ? qobject_cast<TripTestDataView *>(window->widget()) : nullptr;
+    QList<QAction *> wanted = m_ownMenus;
+    if (view) {
+        wanted.clear();
+        for (QMenu *menu : view->menus())
+            wanted << menu->menuAction();
+    }
+    if (menuBar()->actions() != wanted) {
+        for (QAction *a : menuBar()->actions())
+            menuBar()->removeAction(a);
+        menuBar()->addActions(wanted);
+    }
+    if (view)
+        view->Form_Activate();
 }
 
 void MdiParent::arrange(int how)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/CommonFileDialog.h"
+
 #include <QMainWindow>
 
 #include <array>
 
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QAction;
 class QToolBar;
@@ -34,8 +37,13 @@ public:
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
 
+    enum Arrangement { ArrangeCascade = 0, ArrangeTileHorizontally = 1, ArrangeTileVertically = 2, ArrangeIcons = 3 };
     // 0 cascade, 1 tile horizontally, 2 tile vertically, 3 arrange icons.
     void arrange(int how);
+
+    // Shows a filled document window as a child of this window and makes it
+    // the active one. Closing the child unloads it, which frees its slot.
+    void showDocument(TripTestDataView *view);
 
     QAction *menuEntrySelectComPort = nullptr;
     QAction *menuEntryOpenTestkitConnection = nullptr;
@@ -44,6 +52,8 @@ public:
     QAction *menuEntryExit = nullptr;
     QAction *menuEntryAbout = nullptr;
     QToolBar *Toolbar1 = nullptr;
+    // The file dialog of the open-from-file command.
+    CommonFileDialog CommonDialog1;
 
 private:
     MdiParent();
@@ -52,8 +62,10 @@ private:
     void Form_Load();
     void Form_Unload();
     void buildMenus();
+    void mdiArea_subWindowActivated(QMdiSubWindow *window);
     void tileInStrips(Qt::Orientation stacking);
     void arrangeIcons();
 
     QMdiArea *m_mdiArea = nullptr;
+    QList<QAction *> m_ownMenus;
 };

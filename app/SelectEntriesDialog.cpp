@@ -2,6 +2,7 @@
 
 #include "app/disableSysClose.h"
 #include "link/TestFileDirEntry.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 #include <QHBoxLayout>
@@ -65,9 +66,9 @@ void SelectEntriesDialog::showModal(QWidget *owner)
 
 void SelectEntriesDialog::Form_Load()
 {
-    setWindowTitle(MessageTable::text(360));
-    OKButton->setText(MessageTable::text(182));
-    CancelButton->setText(MessageTable::text(304));
+    setWindowTitle(MessageTable::text(MsgId::kSelectFilesVarnel));
+    OKButton->setText(MessageTable::text(MsgId::kOk));
+    CancelButton->setText(MessageTable::text(MsgId::kCancel));
     m_numSelections = 0;
     lstTestkitFiles->clear();
     const TestFileDirectory &directory = testFileDirectory();

@@ -2,10 +2,12 @@
 
 #include "app/AppMessageBox.h"
 #include "link/CommonRoutines.h"
+#include "link/FailureCode.h"
 #include "link/TestRecordMgr.h"
 #include "link/testkitStringMgr.h"
 #include "records/TkStoredTestFileData.h"
 #include "platform/VersionInfo.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 #include <QApplication>
@@ -22,8 +24,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr int kWrongDataVersionInDialog = 0x500C;
 
 QPixmap logoPicture()
 {
@@ -140,9 +140,9 @@ void frmSplash::Form_Load()
 {
     lblCompany->setText(VersionInfo::companyName());
     lblBaseProductName->setText(VersionInfo::productName());
-    lblVersion->setText(MessageTable::text(233) + QLatin1Char(' ') + VersionInfo::versionText());
-    cmdOK->setText(MessageTable::text(182));
-    lblStatusMsg->setText(MessageTable::text(361));
+    lblVersion->setText(MessageTable::text(MsgId::kVersion) + QLatin1Char(' ') + VersionInfo::versionText());
+    cmdOK->setText(MessageTable::text(MsgId::kOk));
+    lblStatusMsg->setText(MessageTable::text(MsgId::kContactingVarnelPleaseWait));
     lblCopyright->setText(VersionInfo::legalCopyright());
     setWindowTitle(VersionInfo::productName());
     lblStatusMsg->hide();
@@ -252,7 +252,7 @@ void frmSplash::myTestkitStringMgr_populated()
     setBusy(false);
     succeed();
     progBarStatus->setValue(100);
-    lblStatusMsg->setText(MessageTable::text(232));
+    lblStatusMsg->setText(MessageTable::text(MsgId::kOperationComplete));
     if (mode == ModeRefillAndWait)
         cmdOK->show();
     else if (mode == ModeRefillAndClose)
@@ -284,18 +284,18 @@ void frmSplash::myTestRecordMgr_deleteTestRecCompleted(int resultCode)
     setBusy(false);
     if (resultCode != 0) {
         // The kit refused the purge: say why instead of claiming it is gone.
-        showFailure(MessageTable::text(319) + testkitStringMgr::instance()->getDbString(8, resultCode));
+        showFailure(MessageTable::text(MsgId::kFollowingErrorOccurredVarnel) + testkitStringMgr::instance()->getDbString(8, resultCode));
         return;
     }
     succeed();
-    AppMessageBox::inform(this, MessageTable::text(354));
+    AppMessageBox::inform(this, MessageTable::text(MsgId::kTestFilePurgedVarnel));
     closeDialog();
 }
 
 void frmSplash::myTestRecordMgr_errorAtTestkit(int errorCode)
 {
     setBusy(false);
-    showFailure(MessageTable::text(319) + testkitStringMgr::instance()->getDbString(8, errorCode));
+    showFailure(MessageTable::text(MsgId::kFollowingErrorOccurredVarnel) + testkitStringMgr::instance()->getDbString(8, errorCode));
 }
 
 void frmSplash::myTestRecordMgr_handleFailedToComplete(int errCode, int additionalErrorInfo)
@@ -307,5 +307,5 @@ void frmSplash::myTestRecordMgr_handleFailedToComplete(int errCode, int addition
 void frmSplash::myTestRecordMgr_wrongDataVersionFromTestkit(int rcvdVersionNumber)
 {
     setBusy(false);
-    showFailure(CommonRoutines::buildErrorMessage(kWrongDataVersionInDialog, rcvdVersionNumber));
+    showFailure(CommonRoutines::buildErrorMessage(FailureCode::kWrongTestRecordDataVersion, rcvdVersionNumber));
 }

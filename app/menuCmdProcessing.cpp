@@ -7,8 +7,13 @@
 #include "app/frmSplash.h"
 #include "link/TestFileDirEntry.h"
 #include "link/testkitStringMgr.h"
+#include "records/PcStoredTestFileData.h"
+#include "records/SerializationError.h"
 #include "records/TkStoredTestFileData.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
+
+#include <QFile>
 
 namespace {
 
@@ -32,9 +37,18 @@ bool ensureStringsDatabase()
 {
     if (testkitStringMgr::instance()->isFull())
         return true;
-    if (!AppMessageBox::confirm(owner(), MessageTable::text(352)))
+    if (!AppMessageBox::confirm(owner(), MessageTable::text(MsgId::kOperationRequiresPrerequisiteMessageExchange)))
         return false;
     return runStatusDialog(frmSplash::ModeRefillAndClose);
+}
+
+// Shows a filled document window: inside the main window when it is loaded.
+void showView(TripTestDataView *view)
+{
+    if (MdiParent *main = MdiParent::loaded())
+        main->showDocument(view);
+    else
+        view->show();
 }
 
 } // namespace
@@ -46,7 +60,7 @@ void openTestFileFromTestkit()
     if (!runStatusDialog(frmSplash::ModeReadDirectory))
         return;
     if (countStoredTestFiles() == 0) {
-        AppMessageBox::inform(owner(), MessageTable::text(234));
+        AppMessageBox::inform(owner(), MessageTable::text(MsgId::kNoTestFilesCurrentlyStored));
         return;
     }
 
@@ -63,19 +77,72 @@ void openTestFileFromTestkit()
 
     const int slot = findFreeViewSlot();
     if (slot == -1) {
-        AppMessageBox::inform(owner(), MessageTable::text(235));
+        AppMessageBox::inform(owner(), MessageTable::text(MsgId::kCloseOneCurrentWindowsBefore));
         return;
     }
 
     if (!runStatusDialog(frmSplash::ModeFetchTestFile, chosenIndex))
         return;
 
-    MdiParent::testDataViews(slot - 1)->createTabDelimitedReport(*TkStoredTestFileData::instance());
+    TripTestDataView *view = MdiParent::testDataViews(slot - 1);
+    TkStoredTestFileData *fetched = TkStoredTestFileData::instance();
+    view->createTabDelimitedReport(*fetched);
+
+    // The fetched file stays on view in the report's window, which knows its
+    // kit index: this is where it can be saved, printed and purged.
+    view->displayTestFileFromTestkit(*fetched);
+    view->setWindowTitle(fetched->nameAtTestkit());
+    view->Tag = QString::number(chosenIndex);
+    showView(view);
+}
+
+void openTestFileFromPc()
+{
+    const int slot = findFreeViewSlot();
+    if (slot == -1) {
+        AppMessageBox::inform(owner(), MessageTable::text(MsgId::kCloseOneCurrentWindowsBefore));
+        return;
+    }
+    if (!ensureStringsDatabase())
+        return;
+
+    const std::optional<QString> chosen =
+        MdiParent::loaded() ? MdiParent::loaded()->CommonDialog1.showOpen(owner()) : CommonFileDialog().showOpen(nullptr);
+    if (!chosen)
+        return;
+    QFile file(*chosen);
+    if (!file.open(QIODevice::ReadOnly)) {
+        AppMessageBox::inform(owner(), MessageTable::text(MsgId::kErrorOccurredWhileAttemptingRetrieve));
+        return;
+    }
+
+    // The shared record keeps its last good file when this one fails.
+    PcStoredTestFileData *shared = PcStoredTestFileData::instance();
+    const QByteArray contents = file.readAll();
+    bool isTestFile = file.error() == QFileDevice::NoError;
+    if (isTestFile) {
+        try {
+            shared->readFileContents(contents);
+        } catch (const SerializationError &) {
+            isTestFile = false;
+        }
+    }
+    if (!isTestFile) {
+        AppMessageBox::inform(owner(), MessageTable::text(MsgId::kFileSelectedDoesNotAppear));
+        return;
+    }
+    file.close();
+
+    TripTestDataView *view = MdiParent::testDataViews(slot - 1);
+    view->displayTestFileFromPc(*shared);
+    view->setWindowTitle(*chosen);
+    view->Tag = QStringLiteral("1");
+    showView(view);
 }
 
 void refreshTestkitStrings()
 {
-    if (AppMessageBox::confirm(owner(), MessageTable::text(170)))
+    if (AppMessageBox::confirm(owner(), MessageTable::text(MsgId::kOperationTakeSeveralMinutesComplete)))
         runStatusDialog(frmSplash::ModeRefillAndWait);
 }
 
@@ -86,7 +153,7 @@ void showAboutBox()
 
 bool purgeTestFileFromTestkit(int recIndex)
 {
-    if (!AppMessageBox::confirm(owner(), MessageTable::text(353)))
+    if (!AppMessageBox::confirm(owner(), MessageTable::text(MsgId::kSureWantPurgeTestFile)))
         return false;
     return runStatusDialog(frmSplash::ModePurgeTestFile, recIndex);
 }

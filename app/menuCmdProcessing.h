@@ -5,6 +5,9 @@ namespace menuCmdProcessing {
 
 // The start-up road: directory, selection, strings check, fetch, report.
 void openTestFileFromTestkit();
+// Reads a PC test file chosen in the main window's file dialog into a
+// document window and shows it.
+void openTestFileFromPc();
 void refreshTestkitStrings();
 void showAboutBox();
 // True when the kit deleted the file.

@@ -14,8 +14,8 @@
 #include "app/TripTestDataView.h"
 #include "app/menuCmdProcessing.h"
 #include "link/CommandBlockWriter.h"
-#include "link/ModbusRegisterControl.h"
-#include "link/SerialRegisterBus.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/SerialRegisterBus.h"
 #include "link/TestFileDirEntry.h"
 #include "link/ZentPrCmdCompletion.h"
 #include "link/testkitStringMgr.h"
@@ -316,6 +316,7 @@ double timeCommands(const CommandKind &kind, int n)
     clock.start();
     send();
     loop.exec();
+    link->cmdCompleteHandler = nullptr;
     return clock.nsecsElapsed() / 1e6 / n;
 }
 

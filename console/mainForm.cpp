@@ -5,6 +5,14 @@
 #include "app/disableSysClose.h"
 #include "console/staticTripUnitInfoDisplayForm.h"
 #include "link/BreakerParamsMgr.h"
+#include "link/CurrentSrc.h"
+#include "link/TestkitBusStatistics.h"
+#include "link/TestkitSensors.h"
+#include "link/TestkitSwitches.h"
+#include "link/TestkitVersionInfo.h"
+#include "link/VoltageSrc.h"
+#include "link/calibrationMgr.h"
+#include "link/testkitToggleOptions.h"
 #include "link/genModbusReadWriteForm.h"
 #include "link/testkitStringMgr.h"
 #include "link/zentraPrCmdForm.h"
@@ -340,6 +348,14 @@ void mainForm::Form_Load()
         mainAppTab->setCurrentIndex(kRunTestsTab);
     setWindowTitle(VersionInfo::caption());
     myBreakerParmsMgr = new BreakerParamsMgr(this);
+    myISrc = new CurrentSrc(this);
+    myVSrc = new VoltageSrc(this);
+    myTestkitToggleOptions = new testkitToggleOptions(this);
+    myCalibrationMgr = new calibrationMgr(this);
+    myTestkitBusStatisticsMgr = new TestkitBusStatistics(this);
+    myTestkitVersionInfoMgr = new TestkitVersionInfo(this);
+    myTestkitSensorsMgr = new TestkitSensors(this);
+    myTestkitSwitchesMgr = new TestkitSwitches(this);
     mnuEnabledQuickBreakerScan_Click();
 }
 

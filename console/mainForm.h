@@ -5,6 +5,14 @@
 #include <array>
 
 class BreakerParamsMgr;
+class CurrentSrc;
+class TestkitBusStatistics;
+class TestkitSensors;
+class TestkitSwitches;
+class TestkitVersionInfo;
+class VoltageSrc;
+class calibrationMgr;
+class testkitToggleOptions;
 class HeaderedLogger;
 class QAction;
 class QCheckBox;
@@ -61,7 +69,16 @@ public:
     float lastPulseDuration = 0.0f;
     bool lastPulseIndefinite = false;
 
+    // The console's own service instances, not the shared ones.
     BreakerParamsMgr *myBreakerParmsMgr = nullptr;
+    CurrentSrc *myISrc = nullptr;
+    VoltageSrc *myVSrc = nullptr;
+    testkitToggleOptions *myTestkitToggleOptions = nullptr;
+    calibrationMgr *myCalibrationMgr = nullptr;
+    TestkitBusStatistics *myTestkitBusStatisticsMgr = nullptr;
+    TestkitVersionInfo *myTestkitVersionInfoMgr = nullptr;
+    TestkitSensors *myTestkitSensorsMgr = nullptr;
+    TestkitSwitches *myTestkitSwitchesMgr = nullptr;
 
     QTabWidget *mainAppTab = nullptr;
 

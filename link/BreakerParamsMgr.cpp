@@ -1,9 +1,8 @@
 #include "link/BreakerParamsMgr.h"
 
 #include "link/CommandBlockWriter.h"
-#include "link/ModbusRegisterControl.h"
-#include "link/motorolaConvert.h"
-#include "link/zentraPrCmdForm.h"
+#include "link/KitCommandTable.h"
+#include "link/bus/motorolaConvert.h"
 #include "records/breaker.h"
 
 #include <stdexcept>
@@ -52,18 +51,11 @@ BreakerParamsMgr *BreakerParamsMgr::instance()
 }
 
 BreakerParamsMgr::BreakerParamsMgr(QObject *parent)
-    : QObject(parent),
-      m_completion([this] { onCompletedOK(); },
-                   [this](int errorCode, int state) { onFailed(errorCode, state); })
+    : KitService(parent)
 {
 }
 
-BreakerParamsMgr::~BreakerParamsMgr()
-{
-    zentraPrCmdForm *link = zentraPrCmdForm::instance();
-    if (link->cmdCompleteHandler == &m_completion)
-        link->cmdCompleteHandler = nullptr;
-}
+BreakerParamsMgr::~BreakerParamsMgr() = default;
 
 int BreakerParamsMgr::requestCode(int slot)
 {
@@ -113,17 +105,10 @@ int BreakerParamsMgr::numValidOptions(int Index) const
     return *m_breaker;
 }
 
-void BreakerParamsMgr::takeLink(PendingOp op)
-{
-    m_pendingOp = op;
-    zentraPrCmdForm::instance()->cmdCompleteHandler = &m_completion;
-}
-
 void BreakerParamsMgr::startScanningBreaker()
 {
-    takeLink(OpStartScanner);
-    CommandBlockWriter(*zentraPrCmdForm::instance()->protectedCmdAS(), 298).finish();
-    zentraPrCmdForm::instance()->sendCmd(true);
+    m_pendingOp = OpStartScanner;
+    sendCommand(KitCommand::kStartScanner);
 }
 
 void BreakerParamsMgr::stopScanningBreaker()
@@ -132,50 +117,37 @@ void BreakerParamsMgr::stopScanningBreaker()
         emit scannerStopped();
         return;
     }
-    takeLink(OpStopScanner);
-    CommandBlockWriter(*zentraPrCmdForm::instance()->protectedCmdAS(), 299).finish();
-    zentraPrCmdForm::instance()->sendCmd(true);
+    m_pendingOp = OpStopScanner;
+    sendCommand(KitCommand::kStopScanner);
 }
 
 void BreakerParamsMgr::updateBreakerParameters(int validsListQualifier)
 {
     m_validsListQualifier = validsListQualifier;
-    takeLink(OpReadParameters);
-    CommandBlockWriter block(*zentraPrCmdForm::instance()->protectedCmdAS(), 300);
-    block.putBreaker(breaker());
-    block.finish();
-    zentraPrCmdForm::instance()->sendCmd(true);
+    m_pendingOp = OpReadParameters;
+    sendCommand(KitCommand::kReadBreakerParameters,
+                [this](CommandBlockWriter &block) { block.putBreaker(breaker()); });
 }
 
 void BreakerParamsMgr::clearBreakerParamScanError(int theErrToClear)
 {
     m_theErrToClear = theErrToClear;
-    takeLink(OpClearScanError);
-    CommandBlockWriter block(*zentraPrCmdForm::instance()->protectedCmdAS(), 311);
-    block.put(m_theErrToClear);
-    block.finish();
-    zentraPrCmdForm::instance()->sendCmd(true);
+    m_pendingOp = OpClearScanError;
+    sendCommand(KitCommand::kClearScanError, [this](CommandBlockWriter &block) { block.put(m_theErrToClear); });
 }
 
 void BreakerParamsMgr::sendValidOptionsRequest()
 {
-    CommandBlockWriter block(*zentraPrCmdForm::instance()->protectedCmdAS(), 301);
-    block.put(requestCode(m_currentSlot));
-    if (kindOf(m_currentSlot) == SubList) {
-        block.put(m_currentSubList);
-        block.finish(kSubListLengthField);
-    } else {
-        block.finish();
-    }
-    zentraPrCmdForm::instance()->sendCmd(false);
+    sendCommand(KitCommand::kValidOptions, [this](CommandBlockWriter &block) {
+        block.put(requestCode(m_currentSlot));
+        if (kindOf(m_currentSlot) == SubList) {
+            block.put(m_currentSubList);
+            block.finish(kSubListLengthField);
+        }
+    }, false);
 }
 
-void BreakerParamsMgr::onFailed(int errorCode, int stateErrorIncurred)
-{
-    emit handleFailedToComplete(errorCode, stateErrorIncurred);
-}
-
-void BreakerParamsMgr::onCompletedOK()
+void BreakerParamsMgr::replyReceived()
 {
     switch (m_pendingOp) {
     case OpStartScanner:
@@ -199,24 +171,18 @@ void BreakerParamsMgr::onCompletedOK()
 
 void BreakerParamsMgr::parametersReplied()
 {
-    const ModbusRegisterControl *reply = zentraPrCmdForm::instance()->cmdReturnDataBufferAS();
-    if (reply->registerValue(0) != 0) {
-        emit errorAtTestkit(reply->registerValue(0));
+    if (!replyAccepted<BreakerParamsMgr>(CommandBlockWriter::kBreakerDataVersion))
         return;
-    }
-    if (reply->registerValue(1) != CommandBlockWriter::kBreakerDataVersion) {
-        emit wrongDataVersionFromTestkit(reply->registerValue(1));
-        return;
-    }
-    const int next = kBreakerRegister + breaker().fromTestkit(*reply, kBreakerRegister);
-    if (reply->registerValue(next) == 0) {
+    const ModbusRegisterControl &reply = fixedReply();
+    const int next = kBreakerRegister + breaker().fromTestkit(reply, kBreakerRegister);
+    if (reply.registerValue(next) == 0) {
         m_isHardwareConnected = false;
         emit noHardwareConnected();
         return;
     }
     m_isHardwareConnected = true;
-    const quint32 high = quint16(reply->registerValue(next + 1));
-    const quint32 low = quint16(reply->registerValue(next + 2));
+    const quint32 high = quint16(reply.registerValue(next + 1));
+    const quint32 low = quint16(reply.registerValue(next + 2));
     m_fixedMask = qint32((high << 16) | low);
 
     if (m_validsListQualifier == 0) {
@@ -230,19 +196,18 @@ void BreakerParamsMgr::parametersReplied()
 
 void BreakerParamsMgr::validOptionsReplied()
 {
-    zentraPrCmdForm *link = zentraPrCmdForm::instance();
     const SlotKind kind = kindOf(m_currentSlot);
     // The count comes from the fixed reply, which every completion has just
     // read; the link sized the variable read from it. The values are taken
     // only when that read holds them all, so a count the kit changed between
     // the two reads (or a reply the link did not read) never yields stale
     // or missing values.
-    const int count = link->cmdReturnDataBufferAS()->registerValue(0);
-    const ModbusRegisterControl *values = link->cmdReturnVariableLenDataAS();
+    const int count = fixedReply().registerValue(0);
+    const ModbusRegisterControl &values = variableReply();
     const int perValue = registersPerValue(kind);
     const bool complete = count < 1
-                          || (values->registerValue(0) == count
-                              && values->registerCount() >= perValue * count + 1);
+                          || (values.registerValue(0) == count
+                              && values.registerCount() >= perValue * count + 1);
 
     Slot &target = m_slots[m_currentSlot];
     target = Slot{};
@@ -252,13 +217,13 @@ void BreakerParamsMgr::validOptionsReplied()
         switch (kind) {
         case ByteValues:
             for (int i = 0; i < count; ++i)
-                target.bytes.append(quint8(values->registerValue(i + 1) & 0xFF));
+                target.bytes.append(quint8(values.registerValue(i + 1) & 0xFF));
             break;
         case FloatValues:
         case SubList:
             for (int i = 0; i < count; ++i)
                 target.floats.append(motorolaConvert::registersToSingle(
-                    quint16(values->registerValue(2 * i + 1)), quint16(values->registerValue(2 * i + 2))));
+                    quint16(values.registerValue(2 * i + 1)), quint16(values.registerValue(2 * i + 2))));
             if (kind == SubList)
                 storeSubList(m_currentSlot - 1);
             break;

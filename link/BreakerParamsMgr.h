@@ -1,8 +1,7 @@
 #pragma once
 
-#include "link/LinkCompletion.h"
+#include "link/KitService.h"
 
-#include <QObject>
 #include <QVector>
 
 #include <array>
@@ -15,17 +14,17 @@ class breaker;
 // accepts for each of the 20 parameter slots (the valid-options walk) and
 // clears a scan error. The test window shares one instance; the console
 // creates its own. Each public call ends in exactly one signal.
-class BreakerParamsMgr : public QObject
+class BreakerParamsMgr : public KitService
 {
     Q_OBJECT
 
 public:
     enum PendingOp {
-        OpStartScanner = 0,   // 298
-        OpStopScanner = 1,    // 299
-        OpReadParameters = 2, // 300
-        OpValidOptions = 3,   // 301
-        OpClearScanError = 4  // 311
+        OpStartScanner = 0,
+        OpStopScanner = 1,
+        OpReadParameters = 2,
+        OpValidOptions = 3,
+        OpClearScanError = 4
     };
 
     static constexpr int kSlotCount = 20;
@@ -62,7 +61,6 @@ public:
     static int requestCode(int slot);
 
 signals:
-    void handleFailedToComplete(int errCode, int additionalErrorInfo);
     void dataObtained(int listsIncluded);
     void scannerStopped();
     void scannerStarted(bool needToTurnOffScannerWhenFinished);
@@ -81,11 +79,8 @@ private:
     };
 
     const Slot &slot(int Index) const;
-    void takeLink(PendingOp op);
-    void sendParameterRead();
     void sendValidOptionsRequest();
-    void onCompletedOK();
-    void onFailed(int errorCode, int stateErrorIncurred);
+    void replyReceived() override;
     void parametersReplied();
     void validOptionsReplied();
     void storeSubList(int values);
@@ -106,6 +101,4 @@ private:
     qint16 m_currentSubList = 0;
     qint16 m_lastSubList = 0;
     int m_theErrToClear = 0;
-
-    LinkCompletion m_completion;
 };

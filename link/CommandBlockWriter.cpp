@@ -1,7 +1,7 @@
 #include "link/CommandBlockWriter.h"
 
-#include "link/ModbusRegisterControl.h"
-#include "link/motorolaConvert.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/motorolaConvert.h"
 #include "records/TripTestConfig.h"
 #include "records/breaker.h"
 
@@ -42,4 +42,5 @@ void CommandBlockWriter::finish(int lengthField)
 {
     m_control.setRegisterCount(m_next);
     m_control.setRegisterValue(1, lengthField < 0 ? m_next - 1 : lengthField);
+    m_finished = true;
 }

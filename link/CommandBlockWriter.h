@@ -25,8 +25,10 @@ public:
     int written() const { return m_next; }
     // lengthField: what register 1 carries; the block length less one unless given.
     void finish(int lengthField = -1);
+    bool isFinished() const { return m_finished; }
 
 private:
     ModbusRegisterControl &m_control;
     int m_next = 0;
+    bool m_finished = false;
 };

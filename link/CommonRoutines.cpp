@@ -1,36 +1,12 @@
 #include "link/CommonRoutines.h"
 
+#include "link/FailureCode.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 #include <cmath>
 
 namespace {
-
-// Message ids of the failure texts.
-enum : int {
-    kMsgOpenParen = 139,
-    kMsgCloseParen = 140,
-    kMsgCouldNotLocateKit = 186,
-    kMsgCheckCabling = 187,
-    kMsgCommandState = 188,
-    kMsgFirstStepName = 189,
-    kMsgRefusedRegister = 196,
-    kMsgIllegalCommand = 197,
-    kMsgCommandId = 198,
-    kMsgIndex = 200,
-    kMsgInvalidStringIndex = 201,
-    kMsgInvalidCommandAtKit = 202,
-    kMsgProtectedModeNotEnabled = 203,
-    kMsgKitFailure = 204,
-    kMsgGenericModbusError = 205,
-    kMsgErrorCode = 206,
-    kMsgUnknownError = 207,
-    kMsgColon = 208,
-    kMsgInvalidPickListId = 325,
-    kMsgUnexpectedEvent = 326,
-    kMsgWrongDataVersion = 328,
-    kMsgCannotOpenPort = 344,
-};
 
 constexpr int kLastStep = 6;
 
@@ -43,7 +19,7 @@ QString msg(int id)
 
 QString parenthesized(const QString &inner)
 {
-    return msg(kMsgOpenParen) + inner + msg(kMsgCloseParen);
+    return msg(MsgId::kOpenParen) + inner + msg(MsgId::kCloseParen);
 }
 
 // The second argument as it is shown; a caller that has none gets nothing
@@ -57,9 +33,9 @@ QString infoText(std::optional<int> info)
 // message, so it is shown as the number itself.
 QString stepPart(int step)
 {
-    const QString name = step >= 0 && step <= kLastStep ? msg(kMsgFirstStepName + step)
+    const QString name = step >= 0 && step <= kLastStep ? msg(MsgId::kGettingSemaphore + step)
                                                         : QString::number(step);
-    return parenthesized(msg(kMsgCommandState) + name);
+    return parenthesized(msg(MsgId::kCommandState) + name);
 }
 
 // Headline, an empty line, then the details in parentheses.
@@ -77,41 +53,41 @@ QString buildErrorMessage(int errCode, std::optional<int> additionalErrorInfo)
     const QString info = infoText(additionalErrorInfo);
     const QString code = QString::number(errCode);
 
-    if (errCode == 0x100) {
-        QString text = msg(kMsgCouldNotLocateKit) + kCrLf + msg(kMsgCheckCabling);
+    if (errCode == FailureCode::kNoReply) {
+        QString text = msg(MsgId::kCouldNotLocateVarnel) + kCrLf + msg(MsgId::kCheckCabling);
         if (additionalErrorInfo)
             text += kCrLf + kCrLf + stepPart(*additionalErrorInfo);
         return text;
     }
-    if (errCode == 0x500)
-        return msg(kMsgCannotOpenPort);
-    if (errCode == 2)
-        return msg(kMsgRefusedRegister);
-    if (errCode == 0x3000)
-        return withDetail(kMsgIllegalCommand, msg(kMsgCommandId) + info);
-    if (errCode == 0x5001)
-        return withDetail(kMsgInvalidStringIndex, msg(kMsgIndex) + info);
-    if (errCode == 0x5002)
-        return msg(kMsgInvalidPickListId);
-    if (errCode >= 0x500A && errCode <= 0x500C)
-        return withDetail(kMsgWrongDataVersion, code + u' ' + info);
-    if (errCode >= 0x5003 && errCode <= 0x5007)
-        return withDetail(kMsgUnexpectedEvent, code + u' ' + info);
+    if (errCode == FailureCode::kPortCannotBeOpened)
+        return msg(MsgId::kErrorOpeningCOMPortPort);
+    if (errCode == FailureCode::kRefusedRegister)
+        return msg(MsgId::kInaccessibleModbusRegisterOperationAborted);
+    if (errCode == FailureCode::kIllegalCommand)
+        return withDetail(MsgId::kIllegalCommandSentVarnel, msg(MsgId::kCommandId) + info);
+    if (errCode == FailureCode::kInvalidStringIndex)
+        return withDetail(MsgId::kInvalidIndexWhileProcessingStrings, msg(MsgId::kIndex) + info);
+    if (errCode == FailureCode::kInvalidPickListId)
+        return msg(MsgId::kInvalidPickListListIdProcessed);
+    if (errCode >= FailureCode::kWrongTestExecutionDataVersion && errCode <= FailureCode::kWrongTestRecordDataVersion)
+        return withDetail(MsgId::kDataReceivedVarnelNotCorrectly, code + u' ' + info);
+    if (errCode >= FailureCode::kUnexpectedDataObtained && errCode <= FailureCode::kUnexpectedScannerStopped)
+        return withDetail(MsgId::kUnexpectedEventMessageReceivedApplication, code + u' ' + info);
 
-    const bool kitResult = errCode >= 0x4000 && errCode <= 0x4FFF;
-    if (errCode > 0x2FFF && !kitResult)
-        return withDetail(kMsgUnknownError, msg(kMsgErrorCode) + code);
-    if (errCode <= 0x2FFF) {
-        QString text = withDetail(kMsgGenericModbusError, msg(kMsgErrorCode) + code);
+    const bool kitResult = errCode >= FailureCode::kKitResult && errCode <= FailureCode::kLastKitResult;
+    if (errCode > FailureCode::kLastModbusError && !kitResult)
+        return withDetail(MsgId::kUnknownErrorOccurred, msg(MsgId::kErrorCode) + code);
+    if (errCode <= FailureCode::kLastModbusError) {
+        QString text = withDetail(MsgId::kGenericModbusErrorOccurred, msg(MsgId::kErrorCode) + code);
         if (additionalErrorInfo)
             text += kCrLf + stepPart(*additionalErrorInfo);
         return text;
     }
-    if (errCode == 0x4051)
-        return withDetail(kMsgInvalidCommandAtKit, msg(kMsgCommandId) + info);
-    if (errCode == 0x40C8)
-        return withDetail(kMsgProtectedModeNotEnabled, msg(kMsgCommandId) + info);
-    return withDetail(kMsgKitFailure, QString::number(errCode - 0x4000) + msg(kMsgColon) + info);
+    if (errCode == FailureCode::kInvalidCommandAtKit)
+        return withDetail(MsgId::kInvalidCommandReceivedVarnel, msg(MsgId::kCommandId) + info);
+    if (errCode == FailureCode::kProtectedModeNotEnabled)
+        return withDetail(MsgId::kProtectedModeNotEnabledOperation, msg(MsgId::kCommandId) + info);
+    return withDetail(MsgId::kFailureVarnelWhileProcessingProtected, QString::number(errCode - FailureCode::kKitResult) + msg(MsgId::kColon) + info);
 }
 
 float percentError(float &expected, float &measured)

@@ -14,10 +14,6 @@ namespace CommonRoutines {
 // out, and then no link step is named.
 QString buildErrorMessage(int errCode, std::optional<int> additionalErrorInfo = std::nullopt);
 
-// True when the system has a default printer. Defined in the widgets library
-// (it needs the print support module), so only code linked with it may call it.
-bool isPrinterInstalled();
-
 // Percentage by which measured differs from expected. Unless expected is 0,
 // both of the caller's variables are replaced by their magnitudes.
 float percentError(float &expected, float &measured);

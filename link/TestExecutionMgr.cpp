@@ -1,9 +1,9 @@
 #include "link/TestExecutionMgr.h"
 
 #include "link/CommandBlockWriter.h"
-#include "link/ModbusRegisterControl.h"
-#include "link/motorolaConvert.h"
-#include "link/zentraPrCmdForm.h"
+#include "link/KitCommandTable.h"
+#include "link/bus/motorolaConvert.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 #include <QDebug>
@@ -15,12 +15,6 @@ constexpr int kRegistersPerPoint = 6;
 // Reply registers of the status and configuration replies.
 constexpr int kStatusDoneRegister = 2;
 constexpr int kFirstRecordRegister = 3;
-
-int commandIdOf(TestExecutionMgr::PendingOp op)
-{
-    static constexpr int ids[] = {305, 302, 306, 303, 307, 304, 308, 309, 314};
-    return ids[op];
-}
 
 TestExecutionMgr::MessageBoxHandler &messageBoxHandler()
 {
@@ -44,11 +38,7 @@ TestExecutionMgr *TestExecutionMgr::instance()
     return mgr;
 }
 
-TestExecutionMgr::TestExecutionMgr()
-    : m_completion([this] { onCompletedOK(); },
-                   [this](int errorCode, int state) { onFailed(errorCode, state); })
-{
-}
+TestExecutionMgr::TestExecutionMgr() = default;
 
 void TestExecutionMgr::setMessageBoxHandler(MessageBoxHandler handler)
 {
@@ -58,14 +48,14 @@ void TestExecutionMgr::setMessageBoxHandler(MessageBoxHandler handler)
 TripTestConfig &TestExecutionMgr::automaticTripTestCfgObject(int Index)
 {
     if (Index > 3 && !m_silentMode)
-        showMessage(MessageTable::text(171) + QString::number(Index));
+        showMessage(MessageTable::text(MsgId::kTripTestCfgIndexError) + QString::number(Index));
     return m_automaticTripTestCfgs[Index & 3];
 }
 
 TripTestData &TestExecutionMgr::automaticTripTestDataObject(int Index)
 {
     if (Index > 3 && !m_silentMode)
-        showMessage(MessageTable::text(172) + QString::number(Index));
+        showMessage(MessageTable::text(MsgId::kTripTestDataIndexError) + QString::number(Index));
     return m_automaticTripTestResults[Index & 3];
 }
 
@@ -75,23 +65,23 @@ void TestExecutionMgr::startAutomaticTripTest(breaker &automaticTestBreakerCfg, 
     m_breaker = &automaticTestBreakerCfg;
     m_whichTripTest = whichTripTest;
     m_tripTestConfig = &whichTripTestConfig;
-    send(OpStartAutomatic);
+    send(OpStartAutomatic, KitCommand::kStartAutomaticTest);
 }
 
 void TestExecutionMgr::stopAutomaticTripTest()
 {
-    send(OpStopAutomatic);
+    send(OpStopAutomatic, KitCommand::kStopAutomaticTest);
 }
 
 void TestExecutionMgr::getAutomaticTripTestStatus()
 {
-    send(OpAutomaticStatus);
+    send(OpAutomaticStatus, KitCommand::kAutomaticTestStatus);
 }
 
 void TestExecutionMgr::getAutomaticTripTestConfiguration(breaker &automaticTestBreakerCfg)
 {
     m_breaker = &automaticTestBreakerCfg;
-    send(OpAutomaticConfig);
+    send(OpAutomaticConfig, KitCommand::kAutomaticTestConfiguration);
 }
 
 void TestExecutionMgr::startManualTripTest(breaker &manualTestBreakerCfg, int whichTripTest,
@@ -100,17 +90,17 @@ void TestExecutionMgr::startManualTripTest(breaker &manualTestBreakerCfg, int wh
     m_breaker = &manualTestBreakerCfg;
     m_whichTripTest = whichTripTest;
     m_whichIRmsValue = whichIRmsValue;
-    send(OpStartManual);
+    send(OpStartManual, KitCommand::kStartManualTest);
 }
 
 void TestExecutionMgr::stopManualTripTest()
 {
-    send(OpStopManual);
+    send(OpStopManual, KitCommand::kStopManualTest);
 }
 
 void TestExecutionMgr::getManualTripTestStatus()
 {
-    send(OpManualStatus);
+    send(OpManualStatus, KitCommand::kManualTestStatus);
 }
 
 void TestExecutionMgr::getTripBandDataPoints(breaker &cfgdBreaker, int numSamples, float startingIeVal,
@@ -121,29 +111,25 @@ void TestExecutionMgr::getTripBandDataPoints(breaker &cfgdBreaker, int numSample
     m_startingIeVal = startingIeVal;
     m_incrIeVal = incrIeVal;
     m_faultStyle = faultStyle;
-    send(OpTripBand);
+    send(OpTripBand, KitCommand::kTripBandPoints);
 }
 
 void TestExecutionMgr::clearTestError(int theErrToClear)
 {
     m_theErrToClear = theErrToClear;
-    send(OpClearTestError);
+    send(OpClearTestError, KitCommand::kClearTestError);
 }
 
-void TestExecutionMgr::send(PendingOp op)
+void TestExecutionMgr::send(PendingOp op, int commandId)
 {
-    zentraPrCmdForm *link = zentraPrCmdForm::instance();
-    link->cmdCompleteHandler = &m_completion;
     m_pendingOp = op;
     if (op == OpAutomaticStatus || op == OpManualStatus)
         m_statusDoneSeen = false;
-    writeCommandBlock();
-    link->sendCmd(true);
+    sendCommand(commandId, [this](CommandBlockWriter &block) { writeArguments(block); });
 }
 
-void TestExecutionMgr::writeCommandBlock()
+void TestExecutionMgr::writeArguments(CommandBlockWriter &block)
 {
-    CommandBlockWriter block(*zentraPrCmdForm::instance()->protectedCmdAS(), commandIdOf(m_pendingOp));
     switch (m_pendingOp) {
     case OpStartAutomatic:
         block.putBreaker(*m_breaker);
@@ -174,64 +160,44 @@ void TestExecutionMgr::writeCommandBlock()
     case OpManualStatus:
         break;
     }
-    block.finish();
-}
-
-void TestExecutionMgr::onFailed(int errorCode, int stateErrorIncurred)
-{
-    emit handleFailedToComplete(errorCode, stateErrorIncurred);
-}
-
-bool TestExecutionMgr::acceptStatusReply()
-{
-    const ModbusRegisterControl *reply = zentraPrCmdForm::instance()->cmdReturnDataBufferAS();
-    if (reply->registerValue(0) != 0) {
-        emit errorAtTestkit(reply->registerValue(0));
-        return false;
-    }
-    if (reply->registerValue(1) != kStatusDataVersion) {
-        emit wrongDataVersionFromTestkit(reply->registerValue(1));
-        return false;
-    }
-    return true;
 }
 
 void TestExecutionMgr::statusReplied()
 {
-    if (!acceptStatusReply())
+    if (!replyAccepted<TestExecutionMgr>(kStatusDataVersion))
         return;
-    const ModbusRegisterControl *reply = zentraPrCmdForm::instance()->cmdReturnDataBufferAS();
-    const bool done = reply->registerValue(kStatusDoneRegister) != 0;
+    const ModbusRegisterControl &reply = fixedReply();
+    const bool done = reply.registerValue(kStatusDoneRegister) != 0;
     if (done && !m_statusDoneSeen) {
         // Results are taken only from a second consecutive done reply: the
         // kit may flag done a moment before it has stored the results.
         m_statusDoneSeen = true;
-        zentraPrCmdForm::instance()->sendCmd(false);
+        sendAgain();
         return;
     }
     if (m_pendingOp == OpAutomaticStatus) {
         if (done) {
             int next = kFirstRecordRegister;
             for (TripTestData &result : m_automaticTripTestResults)
-                next += result.fromTestkit(*reply, next);
+                next += result.fromTestkit(reply, next);
         }
         emit automaticTripTestStatusObtained(done);
     } else {
         if (done)
-            m_manualTripTestResult.fromTestkit(*reply, kFirstRecordRegister);
+            m_manualTripTestResult.fromTestkit(reply, kFirstRecordRegister);
         emit manualTripTestStatusObtained(done, &m_manualTripTestResult);
     }
 }
 
-void TestExecutionMgr::onCompletedOK()
+void TestExecutionMgr::replyReceived()
 {
-    const ModbusRegisterControl *reply = zentraPrCmdForm::instance()->cmdReturnDataBufferAS();
+    const ModbusRegisterControl &reply = fixedReply();
     switch (m_pendingOp) {
     case OpStartAutomatic:
-        emit automaticTestStartRequestIssued(reply->registerValue(0));
+        emit automaticTestStartRequestIssued(reply.registerValue(0));
         break;
     case OpStartManual:
-        emit manualTestStartRequestIssued(reply->registerValue(0));
+        emit manualTestStartRequestIssued(reply.registerValue(0));
         break;
     case OpStopAutomatic:
         emit automaticTestStopRequestIssued();
@@ -247,12 +213,12 @@ void TestExecutionMgr::onCompletedOK()
         statusReplied();
         break;
     case OpAutomaticConfig: {
-        if (!acceptStatusReply())
+        if (!replyAccepted<TestExecutionMgr>(kStatusDataVersion))
             break;
-        const int validTripTestMask = reply->registerValue(kStatusDoneRegister);
+        const int validTripTestMask = reply.registerValue(kStatusDoneRegister);
         int next = kFirstRecordRegister;
         for (TripTestConfig &config : m_automaticTripTestCfgs)
-            next += config.fromTestkit(*reply, next);
+            next += config.fromTestkit(reply, next);
         emit automaticTripTestCfgInfoObtained(validTripTestMask);
         break;
     }
@@ -264,18 +230,17 @@ void TestExecutionMgr::onCompletedOK()
 
 void TestExecutionMgr::tripBandReplied()
 {
-    zentraPrCmdForm *link = zentraPrCmdForm::instance();
     // The link sized the variable read from the count in the fixed reply; a
     // count the kit changed between the two reads, or one the link could not
     // read behind, must not be taken as points.
-    const int count = link->cmdReturnDataBufferAS()->registerValue(0);
-    const ModbusRegisterControl *points = link->cmdReturnVariableLenDataAS();
+    const int count = fixedReply().registerValue(0);
+    const ModbusRegisterControl &points = variableReply();
     if (count != m_numSamples || count < 0) {
         emit errorAtTestkit(count);
         return;
     }
-    if (points->registerCount() != kRegistersPerPoint * count + 1 || points->registerValue(0) != count) {
-        emit errorAtTestkit(points->registerValue(0));
+    if (points.registerCount() != kRegistersPerPoint * count + 1 || points.registerValue(0) != count) {
+        emit errorAtTestkit(points.registerValue(0));
         return;
     }
 
@@ -283,7 +248,7 @@ void TestExecutionMgr::tripBandReplied()
     QVector<float> tdMin(count);
     QVector<float> tdMax(count);
     for (int i = 0; i < count; ++i) {
-        const QVector<quint16> r = points->registerValues(kRegistersPerPoint * i + 1, kRegistersPerPoint);
+        const QVector<quint16> r = points.registerValues(kRegistersPerPoint * i + 1, kRegistersPerPoint);
         tdMin[i] = motorolaConvert::registersToSingle(r[0], r[1]);
         tdMax[i] = motorolaConvert::registersToSingle(r[2], r[3]);
         ie[i] = motorolaConvert::registersToSingle(r[4], r[5]);

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "link/LinkCompletion.h"
+#include "link/KitService.h"
 #include "records/TripTestConfig.h"
 #include "records/TripTestData.h"
 
-#include <QObject>
 #include <QString>
 #include <QVector>
 
 #include <array>
 #include <functional>
 
+class CommandBlockWriter;
 class breaker;
 
 // Drives trip tests on the kit: starts, polls and stops manual and automatic
@@ -18,22 +18,22 @@ class breaker;
 // test error and asks for trip-band data points. One command per call; the
 // outcome arrives as exactly one of the signals below (16-bit kit values are
 // carried as int).
-class TestExecutionMgr : public QObject
+class TestExecutionMgr : public KitService
 {
     Q_OBJECT
 
 public:
     // The command in progress.
     enum PendingOp {
-        OpStartAutomatic = 0,   // 305
-        OpStartManual = 1,      // 302
-        OpStopAutomatic = 2,    // 306
-        OpStopManual = 3,       // 303
-        OpAutomaticStatus = 4,  // 307
-        OpManualStatus = 5,     // 304
-        OpAutomaticConfig = 6,  // 308
-        OpTripBand = 7,         // 309
-        OpClearTestError = 8    // 314
+        OpStartAutomatic = 0,
+        OpStartManual = 1,
+        OpStopAutomatic = 2,
+        OpStopManual = 3,
+        OpAutomaticStatus = 4,
+        OpManualStatus = 5,
+        OpAutomaticConfig = 6,
+        OpTripBand = 7,
+        OpClearTestError = 8
     };
 
     static constexpr int kStatusDataVersion = 1;
@@ -79,7 +79,6 @@ public:
     void clearTestError(int theErrToClear);
 
 signals:
-    void handleFailedToComplete(int errCode, int additionalErrorInfo);
     void manualTestStopRequestIssued();
     void automaticTestStopRequestIssued();
     void manualTestStartRequestIssued(int status);
@@ -95,13 +94,9 @@ signals:
 private:
     TestExecutionMgr();
 
-    void send(PendingOp op);
-    void writeCommandBlock();
-    void onCompletedOK();
-    void onFailed(int errorCode, int stateErrorIncurred);
-    // The checks shared by the status and configuration replies; false when
-    // an event has already reported the reply.
-    bool acceptStatusReply();
+    void send(PendingOp op, int commandId);
+    void writeArguments(CommandBlockWriter &block);
+    void replyReceived() override;
     void statusReplied();
     void tripBandReplied();
 
@@ -125,6 +120,4 @@ private:
     QVector<float> m_ieVals;
     QVector<float> m_tdMinVals;
     QVector<float> m_tdMaxVals;
-
-    LinkCompletion m_completion;
 };

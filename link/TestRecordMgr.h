@@ -1,9 +1,7 @@
 #pragma once
 
-#include "link/LinkCompletion.h"
+#include "link/KitService.h"
 #include "records/TkStoredTestFileData.h"
-
-#include <QObject>
 
 #include <initializer_list>
 
@@ -11,7 +9,7 @@
 // directory with the files' names into testFileDirectory(), fetches one file
 // into TkStoredTestFileData::instance(), deletes one or all. Every call ends
 // in exactly one of the signals below.
-class TestRecordMgr : public QObject
+class TestRecordMgr : public KitService
 {
     Q_OBJECT
 
@@ -33,7 +31,6 @@ signals:
     // The directory is testFileDirectory(), complete.
     void testRecDirObtained();
     void dataForTestRecObtained(int testRecIndex, TkStoredTestFileData *tfData);
-    void handleFailedToComplete(int errCode, int additionalErrorInfo);
     void errorAtTestkit(int errorCode);
     void wrongDataVersionFromTestkit(int rcvdVersionNumber);
 
@@ -43,7 +40,7 @@ private:
     TestRecordMgr();
 
     void send(Operation op, int commandId, std::initializer_list<int> arguments, bool doGetSemaphore);
-    void onCompletedOK();
+    void replyReceived() override;
     void indexListReceived();
     void nameReceived();
     void fetchReceived();
@@ -52,5 +49,4 @@ private:
     int m_currentIndex = -1;
     int m_deleteIndex = 0;
     int m_fetchIndex = 0;
-    LinkCompletion m_completion;
 };

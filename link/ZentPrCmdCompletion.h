@@ -10,7 +10,8 @@ public:
     // cmdReturnVariableLenDataAS (fixed and variable reply), index 0 = 47730.
     virtual void handleCompletedOK() = 0;
 
-    // errorCode: the transaction result, 0x3000, or 0x4000 + the kit's result
-    // code. stateErrorIncurred: the link step (0-6) or the command id.
+    // errorCode: the transaction result, FailureCode::kIllegalCommand, or
+    // FailureCode::kKitResult + the kit's result code. stateErrorIncurred:
+    // the link step (0-6) or the command id.
     virtual void handleFailedToComplete(int errorCode, int stateErrorIncurred) = 0;
 };

@@ -1,9 +1,9 @@
 #include "link/genModbusReadWriteForm.h"
 
 #include "link/ModbusCmdCompletion.h"
-#include "link/ModbusRegisterControl.h"
-#include "link/ModbusResult.h"
-#include "link/RegisterBus.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/ModbusResult.h"
+#include "link/bus/RegisterBus.h"
 
 #include <QTimer>
 

@@ -1,12 +1,10 @@
 #include "link/testkitStringMgr.h"
 
 #include "link/CommandBlockWriter.h"
-#include "link/ModbusRegisterControl.h"
-#include "link/StrConvert.h"
-#include "link/zentraPrCmdForm.h"
+#include "link/KitCommandTable.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramPaths.h"
-#include "records/GenPurposeFormatRoutines.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 #include <QDataStream>
@@ -18,10 +16,7 @@
 
 namespace {
 
-constexpr int kStringsCommand = 266;
 constexpr int kCountRequest = -1;
-constexpr int kMsgUnknown = 136;
-constexpr int kMsgUnknownError = 137;
 
 QString cacheFilePath()
 {
@@ -89,8 +84,6 @@ testkitStringMgr *testkitStringMgr::instance()
 }
 
 testkitStringMgr::testkitStringMgr()
-    : m_completion([this] { onCompletedOK(); },
-                   [this](int errCode, int info) { emit handleFailedToComplete(errCode, info); })
 {
     resetSets();
     readCache();
@@ -125,18 +118,18 @@ QString testkitStringMgr::getDbString(int stringSetId, int subElementId) const
 {
     const StringSet *s = set(stringSetId);
     if (!s)
-        return MessageTable::text(kMsgUnknown);
+        return MessageTable::text(MsgId::kUnknown);
     const int known = std::min<qsizetype>(s->count, std::min(s->strings.size(), s->ids.size()));
     if (stringSetId == kErrorTextSet) {
         for (int i = 0; i < known; ++i) {
             if (s->ids[i] == subElementId)
                 return s->strings[i];
         }
-        return MessageTable::text(kMsgUnknownError);
+        return MessageTable::text(MsgId::kUnknownError);
     }
     if (subElementId >= 0 && subElementId < known)
         return s->strings[subElementId];
-    return MessageTable::text(kMsgUnknown);
+    return MessageTable::text(MsgId::kUnknown);
 }
 
 int testkitStringMgr::getNumSubElements(int stringSetId) const
@@ -233,13 +226,11 @@ void testkitStringMgr::startFillAlwaysRefill()
 
 void testkitStringMgr::sendRequest(int item, bool doGetSemaphore)
 {
-    zentraPrCmdForm *link = zentraPrCmdForm::instance();
-    link->cmdCompleteHandler = &m_completion;
-    CommandBlockWriter block(*link->protectedCmdAS(), kStringsCommand);
-    block.put(m_currentSet);
-    block.put(item);
-    block.finish();
-    link->sendCmd(doGetSemaphore);
+    const int stringSet = m_currentSet;
+    sendCommand(KitCommand::kStringsDatabase, [stringSet, item](CommandBlockWriter &block) {
+        block.put(stringSet);
+        block.put(item);
+    }, doGetSemaphore);
 }
 
 void testkitStringMgr::sendCountRequest(bool doGetSemaphore)
@@ -253,7 +244,7 @@ void testkitStringMgr::sendItemRequest()
     sendRequest(m_currentSet == kErrorTextSet ? s.ids[m_position] : m_position, false);
 }
 
-void testkitStringMgr::onCompletedOK()
+void testkitStringMgr::replyReceived()
 {
     if (m_currentSet < 1 || m_currentSet > kSetCount)
         return;
@@ -265,17 +256,13 @@ void testkitStringMgr::onCompletedOK()
 
 void testkitStringMgr::countReceived()
 {
-    zentraPrCmdForm *link = zentraPrCmdForm::instance();
     StringSet &s = m_sets[m_currentSet - 1];
-    int count = std::max<int>(link->cmdReturnDataBufferAS()->registerValue(0), 0);
+    int count = std::max<int>(fixedReply().registerValue(0), 0);
     QVector<qint32> ids(count, 0);
     if (m_currentSet == kErrorTextSet && count > 0) {
         // Only the ids the link actually read are believed.
-        const ModbusRegisterControl *reply = link->cmdReturnVariableLenDataAS();
-        count = std::min(count, reply->registerCount() - 1);
-        ids.resize(std::max(count, 0));
-        for (int i = 0; i < count; ++i)
-            ids[i] = reply->registerValue(i + 1);
+        const QVector<int> listed = listReply();
+        ids = QVector<qint32>(listed.begin(), listed.end());
         count = int(ids.size());
     }
     s.count = count;
@@ -291,7 +278,6 @@ void testkitStringMgr::countReceived()
 
 void testkitStringMgr::itemReceived()
 {
-    zentraPrCmdForm *link = zentraPrCmdForm::instance();
     StringSet &s = m_sets[m_currentSet - 1];
     const int p = m_position;
     if (p < 0 || p >= s.count) {
@@ -299,11 +285,7 @@ void testkitStringMgr::itemReceived()
         return;
     }
 
-    const ModbusRegisterControl *reply = link->cmdReturnVariableLenDataAS();
-    const int length = link->cmdReturnDataBufferAS()->registerValue(0);
-    const int textRegisters = length > 0 ? std::min((length + 1) / 2, reply->registerCount() - 1) : 0;
-    const QString text = GenPurposeFormatRoutines::removeLineBreaks(
-        StrConvert::registersToString(reply->registerValues(1, textRegisters)));
+    const QString text = textReply();
     s.strings[p] = text;
 
     // The next request goes out before the event, so a listener that starts

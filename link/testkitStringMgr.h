@@ -1,8 +1,8 @@
 #pragma once
 
-#include "link/LinkCompletion.h"
+#include "link/FailureCode.h"
+#include "link/KitService.h"
 
-#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -17,7 +17,7 @@
 // Set ids: 1 breaker families, 2 breaker types, 3 standards, 4 interrupt
 // ratings, 5 trip-unit types, 6 trip-unit families, 7 communication types,
 // 8 the kit's error texts (looked up by error id), 9 Idmtl types.
-class testkitStringMgr : public QObject
+class testkitStringMgr : public KitService
 {
     Q_OBJECT
 
@@ -25,7 +25,7 @@ public:
     static constexpr int kSetCount = 9;
     static constexpr int kErrorTextSet = 8;
     static constexpr int kCacheVersion = 2;
-    static constexpr int kItemOutsideSet = 0x5001;
+    static constexpr int kItemOutsideSet = FailureCode::kInvalidStringIndex;
 
     static testkitStringMgr *instance();
 
@@ -49,9 +49,8 @@ public:
 
 signals:
     void populated();
-    // A link failure (both values as the link gave them), or kItemOutsideSet
-    // with the item's position.
-    void handleFailedToComplete(int errCode, int additionalErrorInfo);
+    // handleFailedToComplete (of the base) carries a link failure, or
+    // kItemOutsideSet with the item's position.
     void newItemObtained(int stringSetType, const QString &theItem);
 
 private:
@@ -70,7 +69,7 @@ private:
     void sendCountRequest(bool doGetSemaphore);
     void sendItemRequest();
     void sendRequest(int item, bool doGetSemaphore);
-    void onCompletedOK();
+    void replyReceived() override;
     void countReceived();
     void itemReceived();
     // Moves on to the next set; true when that completed the database.
@@ -84,5 +83,4 @@ private:
     // the request carries the id at this position. Advancing by position keeps
     // a list with repeated ids finite.
     int m_position = 0;
-    LinkCompletion m_completion;
 };

@@ -1,10 +1,12 @@
 #include "link/zentraPrCmdForm.h"
 
-#include "link/ModbusRegisterControl.h"
-#include "link/RegisterBus.h"
-#include "link/StrConvert.h"
+#include "link/FailureCode.h"
+#include "link/KitCommandTable.h"
 #include "link/ZentPrCmdCompletion.h"
 #include "link/ZentraProtocol.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/RegisterBus.h"
+#include "link/bus/StrConvert.h"
 
 #include <QTimer>
 
@@ -15,6 +17,11 @@ constexpr int kPollDelayMs = 10;
 constexpr int kRetryDelayMs = 75;
 constexpr int kMaxRetries = 6;
 constexpr qint16 kCounterMax = 32767;
+
+// What the link keeps of a request's block to size its variable reply.
+constexpr int kStringsCountRequest = -1;
+constexpr int kErrorTextSet = 8;
+constexpr int kTwoRegistersPerValue = 0x200;
 
 std::optional<int> &delayOverride()
 {
@@ -66,45 +73,16 @@ zentraPrCmdForm::zentraPrCmdForm(QObject *parent)
     connect(m_delayTimer, &QTimer::timeout, this, &zentraPrCmdForm::resultDelayElapsed);
 }
 
-zentraPrCmdForm::CmdInfo zentraPrCmdForm::cmdInfo(int id)
+KitCommandInfo zentraPrCmdForm::cmdInfo(int commandId)
 {
-    CmdInfo info;
-    switch (id) {
-    case 202: case 205: case 206: case 207: case 208: case 209: case 210: case 217: case 218: case 273:
-        info.fixedReturnLen = 0;
-        break;
-    case 215: case 216:
-        info.fixedReturnLen = 2;
-        break;
-    case 201: case 204:
-        info.fixedReturnLen = 3;
-        break;
-    case 286: info.fixedReturnLen = 4; break;
-    case 277: info.fixedReturnLen = 6; break;
-    case 304: info.fixedReturnLen = 7; break;
-    case 287: info.fixedReturnLen = 8; break;
-    case 307: info.fixedReturnLen = 19; break;
-    case 308: info.fixedReturnLen = 27; break;
-    case 300: info.fixedReturnLen = 48; break;
-    case 295: info.fixedReturnLen = 100; break;
-    case 266: case 293: case 294: case 301: case 309:
-        info.hasVariableData = true;
-        break;
-    case 297:
-        info.fixedReturnLen = 2;
-        info.hasVariableData = true;
-        break;
-    default:
-        break;
-    }
-    return info;
+    return KitCommandTable::info(commandId);
 }
 
 int zentraPrCmdForm::kitResultFailureCode(quint16 kitResultCode)
 {
     if (kitResultCode >= 1 && kitResultCode <= 0xFFF)
-        return 0x4000 + kitResultCode;
-    return 0x14000 + kitResultCode;
+        return FailureCode::kKitResult + kitResultCode;
+    return FailureCode::kKitResultOutOfRange + kitResultCode;
 }
 
 void zentraPrCmdForm::setDelayOverrideForTests(std::optional<int> ms)
@@ -147,6 +125,9 @@ void zentraPrCmdForm::unload()
         delete control;
         control = nullptr;
     }
+    // The port stays locked for as long as it is open: no other program (or
+    // user) can open it until then.
+    RegisterBus::current()->closePorts();
     m_loaded = false;
 }
 
@@ -193,10 +174,10 @@ void zentraPrCmdForm::sendCmd(bool doGetSemaphore)
 
     ModbusRegisterControl *block = protectedCmdAS();
     m_currentCmdId = block->registerValue(0);
-    if (m_currentCmdId == 266) {
+    if (m_currentCmdId == KitCommand::kStringsDatabase) {
         m_stringSet = block->registerValue(3);
         m_stringItem = block->registerValue(4);
-    } else if (m_currentCmdId == 301) {
+    } else if (m_currentCmdId == KitCommand::kValidOptions) {
         const quint16 reg3 = quint16(block->registerValue(3));
         m_optionFlags = reg3 & 0xFF00;
         block->setRegisterValue(3, reg3 & 0xFF);
@@ -255,8 +236,8 @@ void zentraPrCmdForm::onTransactionCompleted(int step, int result)
     const bool ok = step == StepSendCommand ? s == 0 : s <= 0;
     if (ok)
         stepSucceeded(step);
-    else if (s == 2)
-        fail(2, step);
+    else if (s == FailureCode::kRefusedRegister)
+        fail(FailureCode::kRefusedRegister, step);
     else
         retry(step, result);
 }
@@ -280,7 +261,7 @@ void zentraPrCmdForm::stepSucceeded(int step)
         if (m_currentCmdId == ZentraProtocol::kImmediateCommandId) {
             complete();
         } else if (!idInRange) {
-            fail(0x3000, m_currentCmdId);
+            fail(FailureCode::kIllegalCommand, m_currentCmdId);
         } else {
             writeGuardWord(m_controls[StepDisableSend], ZentraProtocol::relockWord(),
                            ZentraProtocol::kRelockRegisterCount);
@@ -298,7 +279,7 @@ void zentraPrCmdForm::stepSucceeded(int step)
         } else if (pair->registerValue(1) != 0) {
             fail(kitResultFailureCode(quint16(pair->registerValue(1))), m_currentCmdId);
         } else if (!idInRange) {
-            fail(0x3000, m_currentCmdId);
+            fail(FailureCode::kIllegalCommand, m_currentCmdId);
         } else {
             ModbusRegisterControl *fixed = m_controls[StepFixedReply];
             const int length = cmdInfo(m_currentCmdId).fixedReturnLen;
@@ -314,28 +295,12 @@ void zentraPrCmdForm::stepSucceeded(int step)
         break;
     }
     case StepFixedReply: {
-        if (!cmdInfo(m_currentCmdId).hasVariableData) {
+        if (!cmdInfo(m_currentCmdId).hasVariableData()) {
             complete();
             break;
         }
         ModbusRegisterControl *fixed = m_controls[StepFixedReply];
-        const int r0 = fixed->registerValue(0);
-        const int r1 = fixed->registerValue(1);
-        int n = 0;
-        switch (m_currentCmdId) {
-        case 266:
-            if (m_stringItem != -1)
-                n = (r0 + 1) / 2 + 1;
-            else if (m_stringSet == 8)
-                n = r0 + 1;
-            break;
-        case 293: n = (r0 + 1) / 2 + 1; break;
-        case 294: n = r0 + 1; break;
-        case 297: n = r1 + 2; break;
-        case 301: n = (m_optionFlags & 0x200) ? 2 * r0 + 1 : r0 + 1; break;
-        case 309: n = 6 * r0 + 1; break;
-        default: break;
-        }
+        const int n = variableReplyLength(fixed->registerValue(0), fixed->registerValue(1));
         if (n < 1) {
             // A count request of a plain string set, or a length that names
             // nothing to read: the fixed reply is the whole answer.
@@ -354,6 +319,29 @@ void zentraPrCmdForm::stepSucceeded(int step)
     default:
         break;
     }
+}
+
+int zentraPrCmdForm::variableReplyLength(int r0, int r1) const
+{
+    switch (cmdInfo(m_currentCmdId).variable) {
+    case VariableReply::None:
+        return 0;
+    case VariableReply::Text:
+        return (r0 + 1) / 2 + 1;
+    case VariableReply::List:
+        return r0 + 1;
+    case VariableReply::SecondCount:
+        return r1 + 2;
+    case VariableReply::OptionValues:
+        return (m_optionFlags & kTwoRegistersPerValue) ? 2 * r0 + 1 : r0 + 1;
+    case VariableReply::Points:
+        return 6 * r0 + 1;
+    case VariableReply::StringsRequest:
+        if (m_stringItem != kStringsCountRequest)
+            return (r0 + 1) / 2 + 1;
+        return m_stringSet == kErrorTextSet ? r0 + 1 : 0;
+    }
+    return 0;
 }
 
 void zentraPrCmdForm::complete()

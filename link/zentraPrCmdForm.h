@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/KitCommandTable.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -30,13 +32,6 @@ public:
         StepCount = 7
     };
 
-    struct CmdInfo
-    {
-        int fixedReturnLen = 1;
-        bool hasVariableData = false;
-        int resultDelayMs = 10;
-    };
-
     static zentraPrCmdForm *instance();
 
     // The register controls are created by load and deleted by unload; the
@@ -63,7 +58,8 @@ public:
     int retryCountCumulative(int counterIndex) const;
     int retryCount(int step) const;
 
-    static CmdInfo cmdInfo(int commandId);
+    // The command's reply rules, from the command table.
+    static KitCommandInfo cmdInfo(int commandId);
 
     // The failure code for a kit result code; codes outside 1 to 0xFFF are
     // moved above the 16-bit range so they never read as one of the
@@ -85,6 +81,8 @@ private:
     void stepSucceeded(int step);
     void fail(int errorCode, int secondArgument);
     void complete();
+    // Registers to read from the reply buffer, the fixed part included.
+    int variableReplyLength(int r0, int r1) const;
     int delay(int ms) const;
     void writeGuardWord(ModbusRegisterControl *control, const QString &word, int count);
 

@@ -2,6 +2,7 @@
 
 #include "link/testkitStringMgr.h"
 #include "records/breaker.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 #include <QLocale>
@@ -12,21 +13,6 @@
 #include <string>
 
 namespace {
-
-enum : int {
-    kMsgAmpere = 138,
-    kMsgOpenParen = 139,
-    kMsgCloseParen = 140,
-    kMsgOn = 141,
-    kMsgOff = 142,
-    kMsgSeconds = 143,
-    kMsgSpecialTr10A = 229,
-    kMsgSpecialTr10 = 230,
-    kMsgSpecialTr20 = 231,
-    kMsgStatusIdle = 209,
-    kMsgStatusPassed = 215,
-    kMsgStatusTimedOut = 218,
-};
 
 constexpr int kTripUnitTypeSet = 5;
 constexpr int kTripUnitFamilySet = 6;
@@ -180,13 +166,13 @@ QString withUnit(const QString &number, int unitId)
 QString settingWithAmps(float setting, float amps, bool factorUnknown)
 {
     if (setting == 0.0f)
-        return msg(kMsgOff);
+        return msg(MsgId::kOff);
     const QString value = GenPurposeFormatRoutines::formatNumber(setting, u"0.##");
     if (factorUnknown)
         return value;
-    return value + QStringLiteral("   ") + msg(kMsgOpenParen)
-           + withUnit(GenPurposeFormatRoutines::formatNumber(amps, u"0"), kMsgAmpere)
-           + msg(kMsgCloseParen);
+    return value + QStringLiteral("   ") + msg(MsgId::kOpenParen)
+           + withUnit(GenPurposeFormatRoutines::formatNumber(amps, u"0"), MsgId::kAmpere)
+           + msg(MsgId::kCloseParen);
 }
 
 float maskedFactor(float value, int mask, int bit)
@@ -312,37 +298,37 @@ QString formatTrSetting(float tr, int tripUnitType, int tripUnitFamily)
 {
     if (isSpecialTrUnit(tripUnitType, tripUnitFamily)) {
         if (tr == 0.0f)
-            return msg(kMsgSpecialTr10A);
+            return msg(MsgId::kSpecialTr10A);
         if (tr == 1.0f)
-            return msg(kMsgSpecialTr10);
+            return msg(MsgId::kSpecialTr10);
         if (tr == 2.0f)
-            return msg(kMsgSpecialTr20);
+            return msg(MsgId::kSpecialTr20);
         return QString();
     }
     if (tr == 0.0f)
-        return msg(kMsgOff);
-    return withUnit(formatNumber(tr, u"0.##"), kMsgSeconds);
+        return msg(MsgId::kOff);
+    return withUnit(formatNumber(tr, u"0.##"), MsgId::kSeconds);
 }
 
 QString formatDelayBand(float value)
 {
-    return withUnit(formatNumber(std::fabs(value), u"0.0"), kMsgSeconds) + QStringLiteral("  ")
-           + msg(value < 0.0f ? kMsgOn : kMsgOff);
+    return withUnit(formatNumber(std::fabs(value), u"0.0"), MsgId::kSeconds) + QStringLiteral("  ")
+           + msg(value < 0.0f ? MsgId::kOn : MsgId::kOff);
 }
 
 QString formatSeconds(float value)
 {
-    return withUnit(formatNumber(value, u".000"), kMsgSeconds);
+    return withUnit(formatNumber(value, u".000"), MsgId::kSeconds);
 }
 
 QString formatAmps(float value)
 {
-    return withUnit(formatNumber(value, u".###"), kMsgAmpere);
+    return withUnit(formatNumber(value, u".###"), MsgId::kAmpere);
 }
 
 QString formatWholeAmps(float value)
 {
-    return withUnit(formatNumber(value, u"0"), kMsgAmpere);
+    return withUnit(formatNumber(value, u"0"), MsgId::kAmpere);
 }
 
 QString formatTestStatus(int errorCode, int status)
@@ -350,11 +336,11 @@ QString formatTestStatus(int errorCode, int status)
     // Statuses 0 to 5 and 7 to 9 have consecutive texts; the timed-out text
     // was added after them.
     if (status >= 0 && status < kStatusTimedOut)
-        return msg(kMsgStatusIdle + status);
+        return msg(MsgId::kTestIdle + status);
     if (status == kStatusTimedOut)
-        return msg(kMsgStatusTimedOut);
+        return msg(MsgId::kTestTimedOut);
     if (status > kStatusTimedOut && status < kStatusKitError)
-        return msg(kMsgStatusPassed + status - kStatusTimedOut - 1);
+        return msg(MsgId::kTestPassed + status - kStatusTimedOut - 1);
     if (status == kStatusKitError)
         return testkitStringMgr::instance()->getDbString(testkitStringMgr::kErrorTextSet, errorCode);
     return QString();

@@ -1,28 +1,16 @@
 #pragma once
 
-#include <QString>
-
-#include <exception>
+#include "records/RunTimeError.h"
 
 // The run-time error a log raises when its file cannot be emptied or
 // appended to. Callers catch it and tell the user which file failed; the
 // error itself carries no description, only its number and where it arose.
-class LoggerError : public std::exception
+class LoggerError : public RunTimeError
 {
 public:
     static constexpr int kFileAccess = 2000;
     // A point asked for that the test execution service does not hold.
     static constexpr int kSubscriptOutOfRange = 9;
 
-    LoggerError(int number, const QString &source);
-
-    int number() const { return m_number; }
-    QString source() const { return m_source; }
-
-    const char *what() const noexcept override;
-
-private:
-    int m_number;
-    QString m_source;
-    QByteArray m_what;
+    using RunTimeError::RunTimeError;
 };

@@ -1,7 +1,7 @@
 #include "records/RegisterFields.h"
 
-#include "link/ModbusRegisterControl.h"
-#include "link/motorolaConvert.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/motorolaConvert.h"
 
 namespace RegisterFields {
 

@@ -1,10 +1,15 @@
 #include "records/TkStoredTestFileData.h"
 
-#include "link/ModbusRegisterControl.h"
-#include "link/StrConvert.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/StrConvert.h"
+#include "records/SerializationError.h"
+#include "records/serializationCommon.h"
 
 namespace {
 constexpr int kNameRegisters = 10;
+constexpr QStringView kBreakerKey = u"theBreaker";
+constexpr QStringView kConfigKey = u"TripTestConfig";
+constexpr QStringView kDataKey = u"TripTestData";
 }
 
 qint16 TkStoredTestFileData::bandMaskBit(int position)
@@ -71,4 +76,53 @@ void TkStoredTestFileData::clone(const TkStoredTestFileData &srcData)
         m_tripTestCfgSet[i].clone(srcData.m_tripTestCfgSet[i]);
         m_tripTestDataSet[i].clone(srcData.m_tripTestDataSet[i]);
     }
+}
+
+std::span<const serializationCommon::FieldKey<TkStoredTestFileData>> TkStoredTestFileData::textKeys()
+{
+    using Key = serializationCommon::FieldKey<TkStoredTestFileData>;
+    static const Key keys[] = {
+        {u"nameAtTestkit", &TkStoredTestFileData::m_nameAtTestkit},
+        {u"testType", &TkStoredTestFileData::m_testType},
+        {u"validTripTestsMask", &TkStoredTestFileData::m_validTripTestsMask},
+        {u"tripTestsMask", &TkStoredTestFileData::m_tripTestsMask},
+    };
+    return keys;
+}
+
+QString TkStoredTestFileData::serialization(int indent) const
+{
+    using namespace serializationCommon;
+    const std::span<const FieldKey<TkStoredTestFileData>> keys = textKeys();
+    const int inner = indent + 4;
+    QString text = fieldLines(*this, keys.first(1), indent);
+    text += blockText(indent, kBreakerKey, m_theBreaker.serialization(inner));
+    text += fieldLines(*this, keys.subspan(1), indent);
+    for (const TripTestConfig &config : m_tripTestCfgSet)
+        text += blockText(indent, kConfigKey, config.serialization(inner));
+    for (const TripTestData &data : m_tripTestDataSet)
+        text += blockText(indent, kDataKey, data.serialization(inner));
+    return text;
+}
+
+void TkStoredTestFileData::setSerialization(QStringView new_value)
+{
+    // Each kind of band block counts its own positions, from 1 for every text.
+    int configs = 0;
+    int results = 0;
+    const auto nextPosition = [](int &count, QStringView key) {
+        if (count == bandCount)
+            throw SerializationError(SerializationError::kInvalidArgument, key.toString());
+        return count++;
+    };
+    serializationCommon::readTokens(new_value, [&](QStringView name, QStringView value) {
+        if (name == kBreakerKey)
+            m_theBreaker.setSerialization(value);
+        else if (name == kConfigKey)
+            m_tripTestCfgSet[nextPosition(configs, name)].setSerialization(value);
+        else if (name == kDataKey)
+            m_tripTestDataSet[nextPosition(results, name)].setSerialization(value);
+        else
+            serializationCommon::readField(*this, textKeys(), name, value);
+    });
 }

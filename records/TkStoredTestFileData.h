@@ -5,9 +5,15 @@
 #include "records/breaker.h"
 
 #include <QString>
+#include <QStringView>
 #include <array>
+#include <span>
 
 class ModbusRegisterControl;
+namespace serializationCommon {
+template <typename Record>
+struct FieldKey;
+}
 
 // One test file as the kit stores it: its name, the breaker it was run on,
 // and per protection band the test configuration and result.
@@ -58,8 +64,19 @@ public:
     int toTestkit(ModbusRegisterControl &control, int startIndex) const;
     // Deep copy into this record's own breaker, configurations and results.
     void clone(const TkStoredTestFileData &srcData);
+    // The name(value) text: the name line, the "theBreaker" block, the three
+    // Integer lines, four "TripTestConfig" and four "TripTestData" blocks,
+    // at indent spaces (blocks' contents at indent + 4). Setting it reads the
+    // tokens it holds: each "TripTestConfig" (and "TripTestData") block fills
+    // the next position from 1; keys it lacks keep their values. Throws
+    // SerializationError, kInvalidArgument for a fifth block of either kind;
+    // what was set before the fault stays set.
+    QString serialization(int indent) const;
+    void setSerialization(QStringView new_value);
 
 private:
+    static std::span<const serializationCommon::FieldKey<TkStoredTestFileData>> textKeys();
+
     QString m_nameAtTestkit;
     breaker m_theBreaker;
     qint16 m_testType = 0;

@@ -1,6 +1,7 @@
 #include "records/TripTestConfig.h"
 
 #include "records/RegisterFields.h"
+#include "records/serializationCommon.h"
 
 int TripTestConfig::toTestkit(ModbusRegisterControl &control, int startIndex) const
 {
@@ -21,4 +22,25 @@ int TripTestConfig::fromTestkit(const ModbusRegisterControl &control, int startI
 void TripTestConfig::clone(const TripTestConfig &srcData)
 {
     *this = srcData;
+}
+
+std::span<const serializationCommon::FieldKey<TripTestConfig>> TripTestConfig::textKeys()
+{
+    using Key = serializationCommon::FieldKey<TripTestConfig>;
+    static const Key keys[] = {
+        {u"Irms", &TripTestConfig::m_Irms},
+        {u"tdMin", &TripTestConfig::m_tdMin},
+        {u"tdMax", &TripTestConfig::m_tdMax},
+    };
+    return keys;
+}
+
+QString TripTestConfig::serialization(int indent) const
+{
+    return serializationCommon::fieldLines(*this, textKeys(), indent);
+}
+
+void TripTestConfig::setSerialization(QStringView new_value)
+{
+    serializationCommon::readFields(*this, textKeys(), new_value);
 }

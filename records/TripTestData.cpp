@@ -1,7 +1,8 @@
 #include "records/TripTestData.h"
 
-#include "link/ModbusRegisterControl.h"
+#include "link/bus/ModbusRegisterControl.h"
 #include "records/RegisterFields.h"
+#include "records/serializationCommon.h"
 
 int TripTestData::toTestkit(ModbusRegisterControl &control, int startIndex) const
 {
@@ -23,4 +24,25 @@ int TripTestData::fromTestkit(const ModbusRegisterControl &control, int startInd
 void TripTestData::clone(const TripTestData &srcData)
 {
     *this = srcData;
+}
+
+std::span<const serializationCommon::FieldKey<TripTestData>> TripTestData::textKeys()
+{
+    using Key = serializationCommon::FieldKey<TripTestData>;
+    static const Key keys[] = {
+        {u"tdActual", &TripTestData::m_tdActual},
+        {u"errorCode", &TripTestData::m_errorCode},
+        {u"status", &TripTestData::m_status},
+    };
+    return keys;
+}
+
+QString TripTestData::serialization(int indent) const
+{
+    return serializationCommon::fieldLines(*this, textKeys(), indent);
+}
+
+void TripTestData::setSerialization(QStringView new_value)
+{
+    serializationCommon::readFields(*this, textKeys(), new_value);
 }

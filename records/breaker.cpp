@@ -1,10 +1,12 @@
 #include "records/breaker.h"
 
-#include "link/ModbusRegisterControl.h"
-#include "link/StrConvert.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/StrConvert.h"
 #include "link/testkitStringMgr.h"
 #include "records/GenPurposeFormatRoutines.h"
 #include "records/RegisterFields.h"
+#include "records/serializationCommon.h"
+#include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 #include <bit>
@@ -19,7 +21,7 @@ quint8 highByte(qint16 reg) { return quint8(quint16(reg) >> 8); }
 quint8 lowByte(qint16 reg) { return quint8(quint16(reg) & 0xFF); }
 int bytePair(quint8 high, quint8 low) { return (high << 8) | low; }
 
-QString unknownText() { return MessageTable::text(136); }
+QString unknownText() { return MessageTable::text(MsgId::kUnknown); }
 
 QString numberText(float value)
 {
@@ -131,27 +133,28 @@ QString breaker::asString(quint8 displayMode) const
 
     QString text;
     if (displayMode & showBreaker) {
-        appendLine(text, 105, codeText(1, m_breakerFamily));
-        appendLine(text, 106, codeText(2, m_breakerType));
-        appendLine(text, 108, codeText(3, m_standard));
-        appendLine(text, 107, codeText(4, m_rating));
-        appendLine(text, 109, m_numPoles == unknownCode ? unknownText() : QString::number(m_numPoles));
+        appendLine(text, MsgId::kBreakerFamily, codeText(1, m_breakerFamily));
+        appendLine(text, MsgId::kBreakerType, codeText(2, m_breakerType));
+        appendLine(text, MsgId::kStandard, codeText(3, m_standard));
+        appendLine(text, MsgId::kInterruptRating, codeText(4, m_rating));
+        appendLine(text, MsgId::kNumberPoles, m_numPoles == unknownCode ? unknownText() : QString::number(m_numPoles));
     }
     if (displayMode & showTripUnit) {
-        appendLine(text, 111, codeText(6, m_tripUnitFamily));
-        appendLine(text, 112, codeText(5, m_tripUnitType));
-        appendLine(text, 110, numberText(m_InVal));
+        appendLine(text, MsgId::kTripUnitFamily, codeText(6, m_tripUnitFamily));
+        appendLine(text, MsgId::kTripUnitType, codeText(5, m_tripUnitType));
+        appendLine(text, MsgId::kInVal, numberText(m_InVal));
     }
     if (displayMode & showIdentification) {
-        appendLine(text, 113, m_serialNum.isEmpty() ? unknownText() : m_serialNum);
-        appendLine(text, 114, numberText(m_hwVersion));
-        appendLine(text, 115, numberText(m_fwVersion));
+        appendLine(text, MsgId::kSerialNumber, m_serialNum.isEmpty() ? unknownText() : m_serialNum);
+        appendLine(text, MsgId::kHardwareVersion, numberText(m_hwVersion));
+        appendLine(text, MsgId::kFirmwareVersion, numberText(m_fwVersion));
     }
     if (displayMode & showProtection) {
         // In the order the lines appear: mask bit, label.
         static constexpr std::pair<int, int> settings[] = {
-            {0x8000, 124}, {0x4000, 117}, {0x2000, 118}, {0x1000, 125}, {0x0800, 126},
-            {0x0400, 119}, {0x0200, 120}, {0x0100, 121}, {0x0080, 122}, {0x0040, 123},
+            {0x8000, MsgId::kIo}, {0x4000, MsgId::kIr}, {0x2000, MsgId::kTr}, {0x1000, MsgId::kIdmtl},
+            {0x0800, MsgId::kIm}, {0x0400, MsgId::kIsd}, {0x0200, MsgId::kTsd}, {0x0100, MsgId::kIi},
+            {0x0080, MsgId::kIg}, {0x0040, MsgId::kTg},
         };
         text += QLatin1String("\r\n");
         for (const auto &[bit, labelId] : settings) {
@@ -208,4 +211,51 @@ bool breaker::usesPeakCurrentTripDetection() const
 void breaker::cleanObj()
 {
     *this = breaker();
+}
+
+std::span<const serializationCommon::FieldKey<breaker>> breaker::textKeys()
+{
+    using Key = serializationCommon::FieldKey<breaker>;
+    static const Key keys[] = {
+        {u"breakerFamily", &breaker::m_breakerFamily},
+        {u"breakerType", &breaker::m_breakerType},
+        {u"standard", &breaker::m_standard},
+        {u"rating", &breaker::m_rating},
+        {u"numPoles", &breaker::m_numPoles},
+        {u"tripUnitFamily", &breaker::m_tripUnitFamily},
+        {u"tripUnitType", &breaker::m_tripUnitType},
+        {u"commType", &breaker::m_commType},
+        {u"serialNum", &breaker::m_serialNum},
+        {u"hwVersion", &breaker::m_hwVersion},
+        {u"fwVersion", &breaker::m_fwVersion},
+        {u"InVal", &breaker::m_InVal},
+        {u"IoVal", &breaker::m_IoVal},
+        {u"IrVal", &breaker::m_IrVal},
+        {u"trVal", &breaker::m_trVal},
+        {u"idmtlVal", &breaker::m_idmtlVal},
+        {u"ImVal", &breaker::m_ImVal},
+        {u"IsdVal", &breaker::m_IsdVal},
+        {u"tsdVal", &breaker::m_tsdVal},
+        {u"IiVal", &breaker::m_IiVal},
+        {u"IgVal", &breaker::m_IgVal},
+        {u"tgVal", &breaker::m_tgVal},
+        {u"IrRangeIndexVal", &breaker::m_IrRangeIndexVal},
+        {u"IgRangeIndexVal", &breaker::m_IgRangeIndexVal},
+        {u"IiRangeIndexVal", &breaker::m_IiRangeIndexVal},
+        {u"protectionParamsMask", &breaker::m_protectionParamsMask},
+        {u"adjustableProtectionParamsMask", &breaker::m_adjustableProtectionParamsMask},
+        {u"displayedProtectionParamsMask", &breaker::m_displayedProtectionParamsMask},
+        {u"tripTypesMask", &breaker::m_tripTypesMask},
+    };
+    return keys;
+}
+
+QString breaker::serialization(int indent) const
+{
+    return serializationCommon::fieldLines(*this, textKeys(), indent);
+}
+
+void breaker::setSerialization(QStringView new_value)
+{
+    serializationCommon::readFields(*this, textKeys(), new_value);
 }

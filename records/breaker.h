@@ -1,9 +1,16 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QtGlobal>
 
+#include <span>
+
 class ModbusRegisterControl;
+namespace serializationCommon {
+template <typename Record>
+struct FieldKey;
+}
 
 // One circuit breaker with its trip unit, as the kit describes it in 43
 // registers. Every field but the four masks has an "unknown" value that a
@@ -110,8 +117,16 @@ public:
     bool usesPeakCurrentTripDetection() const;
     // Back to the all-unknown state of a new record.
     void cleanObj();
+    // The name(value) text: one line per field, "key(value)", at indent
+    // spaces. Setting it reads the tokens it holds, sets the fields they name
+    // and keeps the others; throws SerializationError, after which the fields
+    // set before the fault keep their new values.
+    QString serialization(int indent) const;
+    void setSerialization(QStringView new_value);
 
 private:
+    static std::span<const serializationCommon::FieldKey<breaker>> textKeys();
+
     quint8 m_breakerFamily = unknownCode;
     quint8 m_breakerType = unknownCode;
     quint8 m_standard = unknownCode;

@@ -3,9 +3,9 @@
 # Does nothing when everything is already there; needs root (or sudo) otherwise.
 set -euo pipefail
 
-packages=(cmake g++ ninja-build pkg-config
+packages=(cmake g++ clang ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-serialbus-dev qt6-serialport-dev
-          libgl-dev xvfb xdotool x11-utils)
+          libgl-dev xvfb xdotool x11-utils poppler-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,7 +2,7 @@
 
 #include "simkit/SimKitDevice.h"
 
-#include "link/ModbusResult.h"
+#include "link/bus/ModbusResult.h"
 
 #include <QTimer>
 

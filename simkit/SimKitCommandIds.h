@@ -1,54 +1,56 @@
 #pragma once
 
-// Every command id the simulated kit serves, in one place, so the kit can
-// later take its ids from the program's command table with one include.
+#include "link/KitCommandTable.h"
+
+// Every command id the simulated kit serves, under the names the kit's code
+// uses; the numbers are the program's command table's.
 namespace SimKitCommandIds {
 
 // Sources
-constexpr int kCurrentSourceOn = 201;
-constexpr int kCurrentSourceOff = 202;
-constexpr int kVoltageSourceOn = 204;
-constexpr int kVoltageSourceOff = 205;
-constexpr int kPresentVoltage = 216;
-constexpr int kCurrentPulseTrain = 279;
+constexpr int kCurrentSourceOn = KitCommand::kCurrentSourceOn;
+constexpr int kCurrentSourceOff = KitCommand::kCurrentSourceOff;
+constexpr int kVoltageSourceOn = KitCommand::kVoltageSourceOn;
+constexpr int kVoltageSourceOff = KitCommand::kVoltageSourceOff;
+constexpr int kPresentVoltage = KitCommand::kPresentVoltageLevel;
+constexpr int kCurrentPulseTrain = KitCommand::kPulseTrain;
 
 // Options and calibration
-constexpr int kPowerSourceAccuracy = 206;
-constexpr int kRestoreCurrentCalibration = 209;
-constexpr int kRestoreVoltageCalibration = 210;
-constexpr int kCurrentCalibrationTable = 211;
-constexpr int kVoltageCalibrationTable = 213;
-constexpr int kLocalHelpScreens = 312;
-constexpr int kLocalInterTestWait = 313;
+constexpr int kPowerSourceAccuracy = KitCommand::kPowerSourceAccuracy;
+constexpr int kRestoreCurrentCalibration = KitCommand::kRestoreDefaultCurrentCalibration;
+constexpr int kRestoreVoltageCalibration = KitCommand::kRestoreDefaultVoltageCalibration;
+constexpr int kCurrentCalibrationTable = KitCommand::kCurrentCalibration;
+constexpr int kVoltageCalibrationTable = KitCommand::kVoltageCalibration;
+constexpr int kLocalHelpScreens = KitCommand::kLocalHelpScreens;
+constexpr int kLocalInterTestWait = KitCommand::kLocalInterTestWait;
 
 // Kit information
-constexpr int kStringItem = 266;
-constexpr int kWriteSwitches = 273;
-constexpr int kReadSwitches = 274;
-constexpr int kSensors = 277;
-constexpr int kZentrabusStatistics = 286;
-constexpr int kModbusStatistics = 287;
+constexpr int kStringItem = KitCommand::kStringsDatabase;
+constexpr int kWriteSwitches = KitCommand::kWriteSwitches;
+constexpr int kReadSwitches = KitCommand::kReadSwitches;
+constexpr int kSensors = KitCommand::kSensors;
+constexpr int kZentrabusStatistics = KitCommand::kZentrabusStatistics;
+constexpr int kModbusStatistics = KitCommand::kModbusStatistics;
 
 // Stored test files
-constexpr int kDeleteTestFiles = 292;
-constexpr int kTestFileName = 293;
-constexpr int kTestFileDirectory = 294;
-constexpr int kTestFileData = 295;
+constexpr int kDeleteTestFiles = KitCommand::kDeleteTestFiles;
+constexpr int kTestFileName = KitCommand::kTestFileName;
+constexpr int kTestFileDirectory = KitCommand::kTestFileDirectory;
+constexpr int kTestFileData = KitCommand::kFetchTestFile;
 
 // Breaker scanner and trip tests
-constexpr int kScannerOn = 298;
-constexpr int kScannerOff = 299;
-constexpr int kBreakerParameters = 300;
-constexpr int kValidOptions = 301;
-constexpr int kStartManualTest = 302;
-constexpr int kStopManualTest = 303;
-constexpr int kManualTestStatus = 304;
-constexpr int kStartAutomaticTest = 305;
-constexpr int kStopAutomaticTest = 306;
-constexpr int kAutomaticTestStatus = 307;
-constexpr int kAutomaticTestConfig = 308;
-constexpr int kTripBandPoints = 309;
-constexpr int kClearScanError = 311;
-constexpr int kClearTestError = 314;
+constexpr int kScannerOn = KitCommand::kStartScanner;
+constexpr int kScannerOff = KitCommand::kStopScanner;
+constexpr int kBreakerParameters = KitCommand::kReadBreakerParameters;
+constexpr int kValidOptions = KitCommand::kValidOptions;
+constexpr int kStartManualTest = KitCommand::kStartManualTest;
+constexpr int kStopManualTest = KitCommand::kStopManualTest;
+constexpr int kManualTestStatus = KitCommand::kManualTestStatus;
+constexpr int kStartAutomaticTest = KitCommand::kStartAutomaticTest;
+constexpr int kStopAutomaticTest = KitCommand::kStopAutomaticTest;
+constexpr int kAutomaticTestStatus = KitCommand::kAutomaticTestStatus;
+constexpr int kAutomaticTestConfig = KitCommand::kAutomaticTestConfiguration;
+constexpr int kTripBandPoints = KitCommand::kTripBandPoints;
+constexpr int kClearScanError = KitCommand::kClearScanError;
+constexpr int kClearTestError = KitCommand::kClearTestError;
 
 } // namespace SimKitCommandIds

@@ -1,7 +1,7 @@
 #include "simkit/SimKitRegisterLayout.h"
 
-#include "link/StrConvert.h"
-#include "link/motorolaConvert.h"
+#include "link/bus/StrConvert.h"
+#include "link/bus/motorolaConvert.h"
 #include "platform/AnsiCodec.h"
 
 namespace SimKitRegisterLayout {

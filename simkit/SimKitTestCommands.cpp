@@ -5,7 +5,7 @@
 #include "simkit/SimKitOptions.h"
 #include "simkit/SimKitRegisterLayout.h"
 
-#include "link/motorolaConvert.h"
+#include "link/bus/motorolaConvert.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

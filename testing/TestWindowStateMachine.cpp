@@ -6,6 +6,7 @@
 #include "link/testkitStringMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "records/LoggerError.h"
+#include "records/GenPurposeFormatRoutines.h"
 #include "records/MaintenanceLogger.h"
 #include "records/TkStoredTestFileData.h"
 #include "records/breaker.h"
@@ -176,6 +177,24 @@ void TestWindowStateMachine::failAndUnload(const QString &text)
     stopTimers();
     m_host.showMessage(text);
     m_host.unloadWindow();
+}
+
+QString TestWindowStateMachine::manualTestSettingsAsString() const
+{
+    if (!testkitStringMgr::instance()->isFull() || m_testMode != ModeManual)
+        return QString();
+    int band = 0;
+    switch (manualFaultType) {
+    case 0x8000: band = MsgId::kLongTime; break;
+    case 0x4000: band = MsgId::kShortTime; break;
+    case 0x2000: band = MsgId::kInstantaneous; break;
+    case 0x1000: band = MsgId::kGroundFault; break;
+    default: break;
+    }
+    const QString lineBreak = QStringLiteral("\r\n");
+    const QString gap(4, QLatin1Char(' '));
+    return lineBreak + MessageTable::text(MsgId::kIRmsLevel) + gap + GenPurposeFormatRoutines::plainNumberText(manualIrms)
+           + lineBreak + MessageTable::text(MsgId::kFaultType) + gap + (band ? MessageTable::text(band) : QString());
 }
 
 // ---- breaker parameter service ----

@@ -137,6 +137,12 @@ public:
     void cmdDoGetTripBandData_Click();
     void cmdCancelGetTripBandData_Click();
 
+    // The manual test's current and band (set by the manual settings panel);
+    // empty unless the strings database is full and the mode is manual.
+    float manualIrms = 0.0f;
+    int manualFaultType = 0;
+    QString manualTestSettingsAsString() const;
+
     // Tests only: puts the machine in a state without the road to it.
     void setTestStateForTests(int state) { m_testState = state; }
 

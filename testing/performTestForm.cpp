@@ -159,6 +159,7 @@ int performTestForm::testMode() const { return m_machine->testMode(); }
 void performTestForm::setTestMode(int mode) { m_machine->setTestMode(mode); }
 void performTestForm::setTestedBreakerInfo(TkStoredTestFileData *theData) { m_machine->setTestedBreakerInfo(theData); }
 breaker *performTestForm::testedBreaker() const { return m_machine->testedBreaker(); }
+QString performTestForm::manualTestSettingsAsString() const { return m_machine->manualTestSettingsAsString(); }
 
 void performTestForm::showModal(QWidget *owner)
 {

@@ -47,6 +47,8 @@ public:
 
     TestWindowStateMachine *machine() const { return m_machine; }
 
+    QString manualTestSettingsAsString() const;
+
     // A new self-dismissing box for each message: the given title or the
     // application title, closing by itself after the run's setting when
     // that is on. Returns once the box has closed.

@@ -19,6 +19,7 @@
 #include "records/breaker.h"
 #include "records/tripBandLogger.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -135,9 +136,9 @@ private slots:
     {
         delete kit;
         kit = nullptr;
+        // A closed document window frees its slot.
         for (int i = 0; i < MdiParent::kViewSlots; ++i)
-            if (TripTestDataView *view = MdiParent::existingTestDataView(i))
-                view->Tag.clear();
+            delete MdiParent::existingTestDataView(i);
         ProgramPaths::setProgramFolder(QString());
         delete folder;
     }
@@ -173,6 +174,20 @@ private slots:
         QCOMPARE(performTestForm::instance()->timesShown(), shownBefore + 1);
         QCOMPARE(performTestForm::instance()->testMode(), 2);
         QCOMPARE(performTestForm::instance()->testedBreaker()->serialNum(), QStringLiteral("TU40872159"));
+
+        // Then the file stays on view in the report's window, which keeps its
+        // kit index for Purge.
+        TripTestDataView *view = MdiParent::existingTestDataView(0);
+        QVERIFY(view && !view->isHidden());
+        QCOMPARE(view->windowTitle(), QStringLiteral("Feeder 3 LSIG"));
+        const TestFileDirectory &directory = testFileDirectory();
+        const auto entry = std::find_if(directory.begin(), directory.end(), [](const TestFileDirEntry &e) {
+            return e.present && e.name == QStringLiteral("Feeder 3 LSIG");
+        });
+        QCOMPARE(view->Tag, QString::number(entry - directory.begin()));
+        QCOMPARE(view->lblTripUnitParmsVal[2]->text(), QStringLiteral("TU40872159"));
+        QVERIFY(view->menuEntryPurgeSingleFromTestKit->isEnabled());
+        QVERIFY(view->menuEntrySave->isEnabled());
     }
 
     void fullDatabaseGoesStraightToTheFetch()

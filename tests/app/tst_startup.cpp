@@ -5,11 +5,12 @@
 #include "app/TripTestDataView.h"
 #include "app/disableSysClose.h"
 #include "app/dlgComPortSelection.h"
-#include "link/ModbusRegisterControl.h"
-#include "link/RegisterControlRegistry.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/RegisterControlRegistry.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/ProgramPaths.h"
 #include "simkit/SimKitDevice.h"
+#include "support/HiddenMainWindow.h"
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
 
@@ -38,20 +39,6 @@ QStringList menuTree(const QList<QAction *> &actions, const QString &indent = QS
             lines += menuTree(a->menu()->actions(), indent + QStringLiteral("  "));
     }
     return lines;
-}
-
-// Loads the main window with a kit that never answers: the road ends at its
-// first step and the window stays loaded (hidden) for the test.
-MdiParent *loadMainWindowAfterFailedRoad(KitConnection &kit)
-{
-    if (!kit.start())
-        return nullptr;
-    kit.addFault(QStringLiteral("no-reply,step=0"));
-    ModalDriver driver(10000);
-    driver.answerMessageBox(QMessageBox::Ok);
-    driver.pressStatusOk();
-    MdiParent::hideForm();
-    return driver.allHandled() ? MdiParent::loaded() : nullptr;
 }
 
 } // namespace

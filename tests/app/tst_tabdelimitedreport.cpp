@@ -43,12 +43,7 @@ private slots:
     {
         ProgramPaths::setProgramFolder(folder.path());
         tripBandLogger::instance()->setFileSpec(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
-        std::array<QStringList, 9> sets;
-        for (int s = 0; s < 9; ++s)
-            sets[s] = QStringList{QStringLiteral("S%1 zero").arg(s + 1), QStringLiteral("S%1 one").arg(s + 1)};
-        QVERIFY(StringsDbFile::write(ProgramPaths::filePath(QStringLiteral("str.db")), sets, {5, 9}));
-        testkitStringMgr::resetForTests();
-        QVERIFY(testkitStringMgr::instance()->isFull());
+        QVERIFY(StringsDbFile::installTwoPerSet());
     }
 
     void cleanupTestCase() { ProgramPaths::setProgramFolder(QString()); }

@@ -1,13 +1,17 @@
 // The start-up road to its end, in-process against the in-memory kit: after
 // the report the test window acquires the trip band of the file's breaker
 // into "tripBand.log", closes itself and leaves the console loaded hidden.
+#include "app/AppStartup.h"
 #include "app/TripTestDataView.h"
 #include "app/MdiParent.h"
 #include "app/menuCmdProcessing.h"
 #include "console/mainForm.h"
-#include "link/ModbusRegisterControl.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/TestExecutionMgr.h"
 #include "link/TestFileDirEntry.h"
-#include "link/motorolaConvert.h"
+#include "link/genModbusReadWriteForm.h"
+#include "link/zentraPrCmdForm.h"
+#include "link/bus/motorolaConvert.h"
 #include "link/testkitStringMgr.h"
 #include "platform/ProgramPaths.h"
 #include "records/Logger.h"
@@ -18,9 +22,12 @@
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitTestCommands.h"
 #include "support/KitConnection.h"
+#include "support/LogLines.h"
 #include "support/ModalDriver.h"
 #include "testing/performTestForm.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -35,12 +42,6 @@ constexpr int kPointsAt = 48;
 constexpr int kStartAt = 49;
 constexpr int kIncrementAt = 51;
 const QString kFile = QStringLiteral("Feeder 3 LSIG");
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 float blockFloat(const QVector<quint16> &block, int at)
 {
@@ -109,7 +110,7 @@ private:
 
     void verifyLog(int groups)
     {
-        const QByteArray log = readFile(logPath());
+        const QByteArray log = LogLines::fileContents(logPath());
         const qsizetype headerEnd = log.indexOf("\r\n\r\n\r\n");
         QVERIFY2(log.startsWith(QByteArray(Logger::kRecordColumn - 1, ' ') + "Logging started at: "), log.left(80));
         QVERIFY(headerEnd > 0);
@@ -145,6 +146,19 @@ private slots:
 
     void wholeRoad()
     {
+        // What the user sees while the acquisition runs.
+        QString caption;
+        QString label;
+        bool modal = false;
+        QObject context;
+        connect(TestExecutionMgr::instance(), &TestExecutionMgr::tripBandDataAcquired, &context, [&] {
+            performTestForm *w = performTestForm::instance();
+            if (!caption.isEmpty())
+                return;
+            caption = w->windowTitle();
+            label = w->lblPleaseWait->isVisible() ? w->lblPleaseWait->text() : QString();
+            modal = QApplication::activeModalWidget() == w;
+        });
         ModalDriver driver(20000);
         driver.selectFiles({kFile});
         driver.answerMessageBox(QMessageBox::Ok, QStringLiteral("prerequisite"));
@@ -184,7 +198,27 @@ private slots:
         QVERIFY(!mainForm::loaded()->isVisible());
         QVERIFY(performTestForm::instance()->doQuickBreakerScan());
         QVERIFY(performTestForm::instance()->allowContinuousRunTests());
-        QCOMPARE(performTestForm::instance()->windowTitle(), QStringLiteral("Get Trip Band Data Points..."));
+        QCOMPARE(caption, QStringLiteral("Get Trip Band Data Points..."));
+        QCOMPARE(label, QStringLiteral("Please Wait... (Getting Test and Trip Curve Data)"));
+        QVERIFY(modal);
+    }
+
+    // The program's start runs the road to its end and then unloads the
+    // console (which the test window loaded) and the main window, taking
+    // the link windows with them.
+    void startUpEndsWithNothingLoaded()
+    {
+        ModalDriver driver(20000);
+        driver.selectFiles({kFile});
+        driver.answerMessageBox(QMessageBox::Ok, QStringLiteral("prerequisite"));
+        AppStartup::Main();
+        QVERIFY2(driver.allHandled(), qPrintable(driver.pending()));
+        QCOMPARE(tripBandBlocks().size(), kAcquisitions);
+        QCOMPARE(mainForm::loaded(), nullptr);
+        QCOMPARE(MdiParent::loaded(), nullptr);
+        QVERIFY(!zentraPrCmdForm::instance()->isLoaded());
+        QVERIFY(!genModbusReadWriteForm::instance()->isLoaded());
+        QVERIFY(!performTestForm::instance()->isVisible());
     }
 
     void kitFailureOnTheTenthAcquisition_data()

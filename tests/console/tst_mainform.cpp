@@ -1,12 +1,15 @@
 // The console window's frame: its hidden load on the start-up road, the log
 // switches, the retry counts and the busy convention of its commands.
 #include "console/mainForm.h"
+#include "link/BreakerParamsMgr.h"
+#include "link/TestkitSensors.h"
 #include "link/genModbusReadWriteForm.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/ProgramPaths.h"
 #include "records/MaintenanceLogger.h"
 #include "records/SensorsLogger.h"
 #include "simkit/SimKitDevice.h"
+#include "support/CompletionRecorder.h"
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
 #include "testing/performTestForm.h"
@@ -17,6 +20,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
@@ -68,6 +72,25 @@ private slots:
         QVERIFY(!zentraPrCmdForm::instance()->isLoaded());
         QVERIFY(!genModbusReadWriteForm::instance()->isLoaded());
         QCOMPARE(mainForm::loaded(), nullptr);
+    }
+
+    // The console drives the kit through instances of its own, and each
+    // gives the link back to whoever held it when its request ends.
+    void privateServicesGiveTheLinkBack()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        mainForm *console = mainForm::instance();
+        QVERIFY(console->myBreakerParmsMgr);
+        QVERIFY(console->myBreakerParmsMgr != BreakerParamsMgr::instance());
+        CompletionRecorder holder;
+        zentraPrCmdForm::instance()->cmdCompleteHandler = &holder;
+        QSignalSpy done(console->myTestkitSensorsMgr, &TestkitSensors::sensorMeasurementsObtained);
+        console->myTestkitSensorsMgr->getSensors(0xF, 60.0f);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(zentraPrCmdForm::instance()->cmdCompleteHandler, &holder);
+        QCOMPARE(holder.completions + holder.failures, 0);
+        zentraPrCmdForm::instance()->cmdCompleteHandler = nullptr;
     }
 
     void retryCountsBeforeAnyRetry()

@@ -1,11 +1,15 @@
 // The built program at start-up as a user meets it: its own X server, the
 // simulated kit as a separate process on a fresh pty, keys pressed through
 // the X server. The program must get through the road and end by itself.
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/motorolaConvert.h"
 #include "records/Logger.h"
+#include "records/breaker.h"
 #include "records/tripBandLogger.h"
 #include "simkit/SimKitScenario.h"
 #include "simkit/SimKitTestCommands.h"
 #include "support/EventLoopWait.h"
+#include "support/SerialPortUse.h"
 #include "support/SimKitProcess.h"
 #include "support/StringsDbFile.h"
 #include "support/TrevondProcess.h"
@@ -135,13 +139,14 @@ private:
     }
 
     // The name the selection lists first: the stored file in the lowest slot.
-    QString firstFileName() const
+    const SimKitScenario::TestFile &firstFile() const
     {
         const auto &files = scenario->testFiles;
-        const auto first = std::min_element(files.begin(), files.end(),
-                                             [](const auto &a, const auto &b) { return a.index < b.index; });
-        return first->name.left(20);
+        return *std::min_element(files.begin(), files.end(),
+                                 [](const auto &a, const auto &b) { return a.index < b.index; });
     }
+
+    QString firstFileName() const { return firstFile().name.left(20); }
 
     // The strings database as the program must store the scenario's sets.
     QByteArray expectedStringsDb() const
@@ -164,6 +169,8 @@ private:
     {
         QVERIFY2(app->endedNormally(), qPrintable(seen()));
         QCOMPARE(app->exitCode(), 0);
+        // The port was let go: its lock would keep anyone else out.
+        QCOMPARE(SerialPortUse::lockFile(kit->slavePath()), QString());
     }
 
     void verifyReport(const QString &fileName)
@@ -199,6 +206,27 @@ private:
         const QList<int> commands = kit->commandIds();
         QCOMPARE(commands.count(309), std::min(groups + 1, kAcquisitions));
         QCOMPARE(commands.last(), 309);
+
+        // Each request: the chosen file's breaker with Ir and Io at 1.0, start
+        // current k, increment 0.2, five points, overload.
+        const QList<QVector<quint16>> blocks = kit->commandBlocks(309);
+        QCOMPARE(blocks.size(), commands.count(309));
+        for (int k = 1; k <= blocks.size(); ++k) {
+            const QVector<quint16> &b = blocks[k - 1];
+            QCOMPARE(b.size(), 53);
+            ModbusRegisterControl control;
+            control.setRegisterCount(int(b.size()));
+            control.setRegisterValues(0, b);
+            breaker sent;
+            sent.fromTestkit(control, 4);
+            QCOMPARE(sent.serialNum(), firstFile().breaker.serialNum);
+            QCOMPARE(sent.IrVal(), 1.0f);
+            QCOMPARE(sent.IoVal(), 1.0f);
+            QCOMPARE(b.value(47), quint16(kOverload));
+            QCOMPARE(b.value(48), quint16(kPoints));
+            QCOMPARE(motorolaConvert::registersToSingle(b.value(49), b.value(50)), float(k));
+            QCOMPARE(motorolaConvert::registersToSingle(b.value(51), b.value(52)), 0.2f);
+        }
     }
 
     // A strings database beside the program, so that no question comes.
@@ -251,6 +279,9 @@ private slots:
         verifyEndedByItself();
         verifyReport(firstFileName());
         verifyTripBandLog();
+        // The trip-band window was up while the kit computed the band.
+        QVERIFY2(x->history().join(QLatin1Char('|')).contains(QStringLiteral("Get Trip Band Data Points...")),
+                 qPrintable(seen()));
         QVERIFY(kit->commandIds().contains(266));
         QCOMPARE(readFile(stringsDb()), expectedStringsDb());
     }

@@ -1,5 +1,5 @@
-#include "link/StrConvert.h"
-#include "link/motorolaConvert.h"
+#include "link/bus/StrConvert.h"
+#include "link/bus/motorolaConvert.h"
 #include "platform/AnsiCodec.h"
 
 #include <QtTest>

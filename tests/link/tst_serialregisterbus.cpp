@@ -1,8 +1,9 @@
 // The register control on Qt's Modbus RTU client against the simulated kit
 // on a pseudo-terminal: what reaches the wire, and how the control behaves
 // when the line goes away.
-#include "link/ModbusRegisterControl.h"
-#include "link/ModbusResult.h"
+#include "link/bus/ModbusRegisterControl.h"
+#include "link/bus/ModbusResult.h"
+#include "link/bus/SerialRegisterBus.h"
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitPtyServer.h"
 
@@ -42,6 +43,7 @@ class TestSerialRegisterBus : public QObject
 private:
     SimKitDevice *kit = nullptr;
     SimKitPtyServer *server = nullptr;
+    SerialRegisterBus *bus = nullptr;
 
 private slots:
     void init()
@@ -51,10 +53,14 @@ private slots:
         QString error;
         QVERIFY2(server->start(QString(), &error), qPrintable(error));
         qputenv("TREVOND_COM1", server->slavePath().toLocal8Bit());
+        bus = new SerialRegisterBus;
+        RegisterBus::setCurrent(bus);
     }
 
     void cleanup()
     {
+        RegisterBus::setCurrent(nullptr);
+        delete bus;
         delete server;
         delete kit;
         qunsetenv("TREVOND_COM1");
@@ -99,6 +105,16 @@ private slots:
         qputenv("TREVOND_COM1", "/nonexistent/tty");
         ModbusRegisterControl control(3, 1, 47715);
         QCOMPARE(run(control), ModbusResult::kPortCannotBeOpened);
+    }
+
+    // The serial line is only used where it was installed: without a bus the
+    // kit on COM 1 is never reached.
+    void withoutInstalledBusNoPortIsOpened()
+    {
+        RegisterBus::setCurrent(nullptr);
+        ModbusRegisterControl control(3, 1, 47715);
+        QCOMPARE(run(control), ModbusResult::kPortCannotBeOpened);
+        QVERIFY(kit->transcript().isEmpty());
     }
 
     // A second run before the first completed replaces it: one outcome.

@@ -1,4 +1,4 @@
-#include "link/ModbusRegisterControl.h"
+#include "link/bus/ModbusRegisterControl.h"
 #include "records/TripTestConfig.h"
 #include "records/TripTestData.h"
 

@@ -1,6 +1,5 @@
 #include "resources/MessageTable.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -15,7 +14,7 @@ private slots:
     void textsKeepTheirLayout();
     void absentIdIsAnErrorWithEmptyText();
     void tableFileIsWellFormed();
-    void everyIdUsedInTheSourcesExists();
+    void everyNamedIdExistsWithItsText();
 };
 
 void TestMessageTable::textsKeepTheirLayout_data()
@@ -92,34 +91,34 @@ void TestMessageTable::tableFileIsWellFormed()
     QVERIFY(ids.size() > 200);
 }
 
-// Ids reach the table either as a literal argument or through a kMsg...
-// constant; both forms are collected from every source file.
-void TestMessageTable::everyIdUsedInTheSourcesExists()
+// Every text is asked for through a name of MessageIds.h: each name must
+// stand for an id of the table whose text begins as the name's comment says
+// (a name moved to the wrong number reads another text).
+void TestMessageTable::everyNamedIdExistsWithItsText()
 {
-    static const QRegularExpression uses(QStringLiteral(
-        "MessageTable::text\\(\\s*(\\d+)\\s*\\)|\\bkMsg\\w*\\s*=\\s*(\\d+)\\b"));
-    const QString root = QStringLiteral(TREVOND_SOURCE_DIR);
-    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    int files = 0;
-    QStringList missing;
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = path.mid(root.size() + 1);
-        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(u'.'))
-            continue;
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        ++files;
-        const QString source = QString::fromUtf8(file.readAll());
-        for (const QRegularExpressionMatch &m : uses.globalMatch(source)) {
-            const int id = (m.hasCaptured(1) ? m.captured(1) : m.captured(2)).toInt();
-            if (!MessageTable::contains(id))
-                missing.append(QStringLiteral("%1 (%2)").arg(id).arg(relative));
-        }
+    static const QRegularExpression name(QStringLiteral(
+        "^constexpr int (k\\w+) = (\\d+); // (.*)$"), QRegularExpression::MultilineOption);
+    QFile file(QStringLiteral(TREVOND_SOURCE_DIR "/resources/MessageIds.h"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString header = QString::fromUtf8(file.readAll());
+
+    QSet<QString> names;
+    QSet<int> ids;
+    QStringList wrong;
+    for (const QRegularExpressionMatch &m : name.globalMatch(header)) {
+        const int id = m.captured(2).toInt();
+        QVERIFY2(!names.contains(m.captured(1)), qPrintable(m.captured(1)));
+        QVERIFY2(!ids.contains(id), qPrintable(QString::number(id)));
+        names.insert(m.captured(1));
+        ids.insert(id);
+        QString start = m.captured(3).simplified();
+        if (start.endsWith(QLatin1String("...")) && !MessageTable::text(id).simplified().endsWith(start))
+            start.chop(3);
+        if (!MessageTable::contains(id) || !MessageTable::text(id).simplified().startsWith(start))
+            wrong.append(QStringLiteral("%1 = %2").arg(m.captured(1)).arg(id));
     }
-    QVERIFY(files > 10);
-    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
+    QVERIFY(names.size() > 200);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", ")));
 }
 
 QTEST_GUILESS_MAIN(TestMessageTable)

@@ -1,5 +1,6 @@
 #include "support/EventLoopWait.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
@@ -34,6 +35,12 @@ bool until(const std::function<bool()> &condition, int timeoutMs, int intervalMs
     tick.start();
     loop.exec();
     return met;
+}
+
+void passes(int count)
+{
+    for (int i = 0; i < count; ++i)
+        QCoreApplication::processEvents();
 }
 
 bool processEnd(QProcess &process, int timeoutMs)

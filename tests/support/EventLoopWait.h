@@ -13,6 +13,11 @@ namespace EventLoopWait {
 // condition may itself run a nested event loop (a helper process).
 bool until(const std::function<bool()> &condition, int timeoutMs, int intervalMs = 50);
 
+// For "nothing follows" over the in-memory kit or a scripted bus with the
+// link's delays cut to zero: runs this many event-loop passes without
+// waiting, enough for several more link steps to run if any were due.
+void passes(int count = 20);
+
 // True once the process has ended (or failed to start); false when it is
 // still running after timeoutMs.
 bool processEnd(QProcess &process, int timeoutMs);

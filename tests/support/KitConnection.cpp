@@ -1,5 +1,6 @@
 #include "support/KitConnection.h"
 
+#include "link/bus/SerialRegisterBus.h"
 #include "link/zentraPrCmdForm.h"
 #include "simkit/SimKitBus.h"
 #include "simkit/SimKitDevice.h"
@@ -14,9 +15,11 @@ KitConnection::~KitConnection()
 {
     // Nothing of this kit may answer into the next test.
     zentraPrCmdForm::instance()->unload();
+    // The client lets go of the port before the pty goes away.
+    RegisterBus::setCurrent(nullptr);
+    m_bus.reset();
     if (m_server)
         m_server->stop();
-    RegisterBus::setCurrent(nullptr);
     zentraPrCmdForm::setDelayOverrideForTests(std::nullopt);
     qunsetenv("TREVOND_COM1");
 }
@@ -33,6 +36,8 @@ bool KitConnection::start(QString *error)
     if (!m_server->start(QString(), error))
         return false;
     qputenv("TREVOND_COM1", m_server->slavePath().toLocal8Bit());
+    m_bus = std::make_unique<SerialRegisterBus>();
+    RegisterBus::setCurrent(m_bus.get());
     return true;
 }
 

@@ -4,12 +4,13 @@
 
 #include <memory>
 
+class RegisterBus;
 class SimKitBus;
 class SimKitDevice;
 class SimKitPtyServer;
 
 // The simulated kit as COM 1 for a test, with the default scenario.
-// OverPty runs the program's real serial stack and the link's real timers
+// OverPty installs the program's real serial stack and runs it and the link's real timers
 // against the kit on a fresh pseudo-terminal; InMemory hands transactions
 // straight to the kit and cuts the link's delays to zero.
 class KitConnection
@@ -29,6 +30,6 @@ public:
 private:
     Transport m_transport;
     std::unique_ptr<SimKitDevice> m_device;
-    std::unique_ptr<SimKitBus> m_bus;
+    std::unique_ptr<RegisterBus> m_bus;
     std::unique_ptr<SimKitPtyServer> m_server;
 };

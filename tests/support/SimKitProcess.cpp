@@ -69,6 +69,23 @@ QStringList SimKitProcess::transcript() const
     return AnsiCodec::toUnicode(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
 }
 
+QList<QVector<quint16>> SimKitProcess::commandBlocks(int commandId) const
+{
+    static const QRegularExpression blockWrite(QStringLiteral("^write fn16 47720 n=\\d+ step=2 \\[([0-9A-F ]+)\\]"));
+    QList<QVector<quint16>> blocks;
+    for (const QString &line : transcript()) {
+        const QRegularExpressionMatch m = blockWrite.match(line);
+        if (!m.hasMatch())
+            continue;
+        QVector<quint16> block;
+        for (const QString &word : m.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            block << quint16(word.toUInt(nullptr, 16));
+        if (block.value(0) == commandId)
+            blocks << block;
+    }
+    return blocks;
+}
+
 int SimKitProcess::transactionCount(int step) const
 {
     const QString tag = QStringLiteral(" step=%1 ").arg(step);

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QVector>
 #include <QTemporaryDir>
 
 // The trevond-simkit executable for an end-to-end run: a fresh pty per
@@ -34,6 +35,8 @@ public:
     int transactionCount(int step) const;
     // The command ids of the command blocks written, in order.
     QList<int> commandIds() const;
+    // Every command block written for this command, register 0 first.
+    QList<QVector<quint16>> commandBlocks(int commandId) const;
     // The last lines of the transcript and anything the kit printed to
     // stderr, for failure messages.
     QString tail(int lines = 6);

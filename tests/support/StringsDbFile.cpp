@@ -1,6 +1,8 @@
 #include "StringsDbFile.h"
 
+#include "link/testkitStringMgr.h"
 #include "platform/AnsiCodec.h"
+#include "platform/ProgramPaths.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -39,4 +41,15 @@ bool StringsDbFile::write(const QString &filePath, const std::array<QStringList,
             out << (set == 8 ? errorIds.value(i, 0) : qint32(0));
     }
     return out.status() == QDataStream::Ok && file.flush();
+}
+
+bool StringsDbFile::installTwoPerSet()
+{
+    std::array<QStringList, 9> sets;
+    for (int s = 0; s < 9; ++s)
+        sets[s] = QStringList{QStringLiteral("S%1 zero").arg(s + 1), QStringLiteral("S%1 one").arg(s + 1)};
+    if (!write(ProgramPaths::filePath(QStringLiteral("str.db")), sets, {5, 9}))
+        return false;
+    testkitStringMgr::resetForTests();
+    return testkitStringMgr::instance()->isFull();
 }

@@ -15,4 +15,8 @@ public:
     // are 0), the other sets carry id 0.
     static bool write(const QString &filePath, const std::array<QStringList, 9> &texts,
                       const QList<qint32> &errorIds = {});
+    // Two texts per set, "S<set> zero" and "S<set> one" (set 8 under the
+    // error ids 5 and 9), as "str.db" in the program's folder; then has
+    // testkitStringMgr read it. True when the database is then complete.
+    static bool installTwoPerSet();
 };

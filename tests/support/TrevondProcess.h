@@ -21,6 +21,7 @@ public:
     // True once the program has ended by itself within timeoutMs.
     bool waitForEnd(int timeoutMs);
     void kill();
+    qint64 processId() const { return m_process.processId(); }
 
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
     bool endedNormally() const { return m_process.exitStatus() == QProcess::NormalExit; }

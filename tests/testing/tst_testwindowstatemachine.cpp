@@ -3,13 +3,17 @@
 // and what the window's unload gives back.
 #include "link/CommonRoutines.h"
 #include "link/TestExecutionMgr.h"
+#include "link/testkitStringMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/ProgramPaths.h"
+#include "records/MaintenanceLogger.h"
 #include "records/TkStoredTestFileData.h"
 #include "records/tripBandLogger.h"
 #include "simkit/SimKitDevice.h"
 #include "support/CompletionRecorder.h"
 #include "support/KitConnection.h"
+#include "support/LogLines.h"
+#include "support/StringsDbFile.h"
 #include "testing/TestWindowHost.h"
 #include "testing/TestWindowStateMachine.h"
 
@@ -55,6 +59,14 @@ public:
     bool isOverloadSelected() const override { return overload; }
 };
 
+// A machine and the window it drives.
+struct Fixture
+{
+    FakeWindow window;
+    Machine machine{window};
+    Fixture() { window.machine = &machine; }
+};
+
 using Handler = std::function<void(Machine &)>;
 
 // The handlers by name, each called with a kit error code of 5 where it
@@ -90,12 +102,6 @@ const QHash<QString, Handler> &handlers()
 
 const QList<int> kAllStates{1, 2, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 } // namespace
 
 class TestTestWindowStateMachine : public QObject
@@ -113,6 +119,9 @@ private slots:
     }
 
     void cleanupTestCase() { ProgramPaths::setProgramFolder(QString()); }
+
+    // A handler a test put into the link must not outlive the test.
+    void cleanup() { zentraPrCmdForm::instance()->cmdCompleteHandler = nullptr; }
 
     void guardedHandlers_data()
     {
@@ -141,9 +150,9 @@ private slots:
         QFETCH(int, failureCode);
         QFETCH(QString, suffix);
         for (int state : kAllStates) {
-            FakeWindow window;
-            Machine machine(window);
-            window.machine = &machine;
+            Fixture f;
+            FakeWindow &window = f.window;
+            Machine &machine = f.machine;
             machine.setTestStateForTests(state);
             handlers().value(handler)(machine);
             const QString where = handler + QStringLiteral(" in state %1").arg(state);
@@ -184,14 +193,62 @@ private slots:
     {
         QFETCH(QString, handler);
         QFETCH(QString, line);
-        FakeWindow window;
-        Machine machine(window);
-        window.machine = &machine;
+        Fixture f;
+        Machine &machine = f.machine;
         machine.setTestStateForTests(2);
         QSignalSpy trace(&machine, &Machine::traceLine);
         handlers().value(handler)(machine);
         QVERIFY(trace.size() >= 1);
         QCOMPARE(trace.first().first().toString(), line);
+    }
+
+    void manualTestSettingsAsString_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("fullStrings");
+        QTest::addColumn<float>("irms");
+        QTest::addColumn<int>("faultType");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("manual, long time") << 0 << true << 1200.0f << 0x8000
+                                           << "\r\nI(rms) Level:    1200\r\nFault Type:    Long Time";
+        QTest::newRow("manual, ground fault, fraction") << 0 << true << 0.5f << 0x1000
+                                                        << "\r\nI(rms) Level:    0.5\r\nFault Type:    Ground Fault";
+        QTest::newRow("manual, a code that is no band") << 0 << true << 3.0f << 0xE000
+                                                        << "\r\nI(rms) Level:    3\r\nFault Type:    ";
+        QTest::newRow("automatic mode") << 1 << true << 1200.0f << 0x8000 << "";
+        QTest::newRow("trip-band mode") << 2 << true << 1200.0f << 0x8000 << "";
+        QTest::newRow("strings database incomplete") << 0 << false << 1200.0f << 0x8000 << "";
+    }
+
+    void manualTestSettingsAsString()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, fullStrings);
+        QFETCH(float, irms);
+        QFETCH(int, faultType);
+        QFETCH(QString, expected);
+        QFile::remove(ProgramPaths::filePath(QStringLiteral("str.db")));
+        testkitStringMgr::resetForTests();
+        if (fullStrings)
+            QVERIFY(StringsDbFile::installTwoPerSet());
+        Fixture f;
+        f.machine.setTestMode(mode);
+        f.machine.manualIrms = irms;
+        f.machine.manualFaultType = faultType;
+        QCOMPARE(f.machine.manualTestSettingsAsString(), expected);
+    }
+
+    // With the maintenance log on, every handler's trace line lands there.
+    void traceReachesTheMaintenanceLog()
+    {
+        MaintenanceLogger *log = MaintenanceLogger::instance();
+        log->setFileSpec(folder.filePath(QStringLiteral("maint.log")));
+        log->setIsEnabled(true);
+        Fixture f;
+        f.machine.setTestStateForTests(4);
+        f.machine.myBreakerParmsMgr_dataObtained(0);
+        log->setIsEnabled(false);
+        QVERIFY(LogLines::fileContents(log->fileSpec()).endsWith("T B DO  4\r\n"));
     }
 
     void failuresInAnyState_data()
@@ -218,9 +275,9 @@ private slots:
         CompletionRecorder before;
         zentraPrCmdForm::instance()->cmdCompleteHandler = &before;
         for (int state : {1, 12, 24}) {
-            FakeWindow window;
-            Machine machine(window);
-            window.machine = &machine;
+            Fixture f;
+            FakeWindow &window = f.window;
+            Machine &machine = f.machine;
             machine.load();
             machine.setTestStateForTests(state);
             zentraPrCmdForm::instance()->cmdCompleteHandler = nullptr;
@@ -239,9 +296,9 @@ private slots:
     {
         KitConnection kit(KitConnection::InMemory);
         QVERIFY(kit.start());
-        FakeWindow window;
-        Machine machine(window);
-        window.machine = &machine;
+        Fixture f;
+        FakeWindow &window = f.window;
+        Machine &machine = f.machine;
         machine.load();
         QVERIFY(machine.isBound());
         machine.setTestStateForTests(2);
@@ -263,9 +320,9 @@ private slots:
     {
         KitConnection kit(KitConnection::InMemory);
         QVERIFY(kit.start());
-        FakeWindow window;
-        Machine machine(window);
-        window.machine = &machine;
+        Fixture f;
+        FakeWindow &window = f.window;
+        Machine &machine = f.machine;
         machine.setTestMode(Machine::ModeTripBand);
         machine.setTestedBreakerInfo(nullptr);
         machine.load();
@@ -284,9 +341,9 @@ private slots:
         QVERIFY(kit.start());
         TkStoredTestFileData data;
         for (int showing = 1; showing <= 2; ++showing) {
-            FakeWindow window;
-            Machine machine(window);
-            window.machine = &machine;
+            Fixture f;
+            FakeWindow &window = f.window;
+            Machine &machine = f.machine;
             machine.setTestMode(Machine::ModeTripBand);
             machine.setTestedBreakerInfo(&data);
             machine.load();
@@ -295,7 +352,7 @@ private slots:
             QCOMPARE(window.calls.first(), QStringLiteral("caption Get Trip Band Data Points..."));
             QCOMPARE(window.calls.count(QStringLiteral("lock")), 29);
             QCOMPARE(window.calls.count(QStringLiteral("unlock")), 29);
-            const QByteArray log = readFile(tripBandLogger::instance()->fileSpec());
+            const QByteArray log = LogLines::fileContents(tripBandLogger::instance()->fileSpec());
             QCOMPARE(log.count("Logging started at: "), 1);
             QCOMPARE(log.count("\r\n"), 3 + 145);
         }

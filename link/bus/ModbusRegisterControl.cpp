@@ -1,7 +1,7 @@
-#include "link/ModbusRegisterControl.h"
+#include "link/bus/ModbusRegisterControl.h"
 
-#include "link/RegisterBus.h"
-#include "link/RegisterControlRegistry.h"
+#include "link/bus/RegisterControlRegistry.h"
+#include "link/bus/RegisterBus.h"
 
 #include <QPointer>
 

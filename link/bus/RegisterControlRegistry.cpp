@@ -1,6 +1,6 @@
-#include "link/RegisterControlRegistry.h"
+#include "link/bus/RegisterControlRegistry.h"
 
-#include "link/ModbusRegisterControl.h"
+#include "link/bus/ModbusRegisterControl.h"
 
 namespace {
 

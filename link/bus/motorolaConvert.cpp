@@ -1,4 +1,4 @@
-#include "link/motorolaConvert.h"
+#include "link/bus/motorolaConvert.h"
 
 #include <bit>
 

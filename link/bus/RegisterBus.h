@@ -34,8 +34,14 @@ public:
     // previous reply starts it this much earlier.
     virtual int sendLeadTimeMs() const { return 0; }
 
-    // The bus every register control uses; the serial bus unless replaced.
+    // Lets go of every port the bus holds open (and of its lock); the next
+    // transaction opens its port again.
+    virtual void closePorts() {}
+
+    // The bus every register control uses. The program installs the serial
+    // bus at start-up and tests install theirs; while none is installed every
+    // transaction ends as a port that cannot be opened.
     static RegisterBus *current();
-    // Tests only; nullptr puts the serial bus back. Does not take ownership.
+    // Does not take ownership; nullptr uninstalls.
     static void setCurrent(RegisterBus *bus);
 };

@@ -1,12 +1,12 @@
-#include "records/LoggerError.h"
+#include "records/RunTimeError.h"
 
-LoggerError::LoggerError(int number, const QString &source)
+RunTimeError::RunTimeError(int number, const QString &source)
     : m_number(number), m_source(source),
       m_what(QStringLiteral("%1 (%2)").arg(number).arg(source).toUtf8())
 {
 }
 
-const char *LoggerError::what() const noexcept
+const char *RunTimeError::what() const noexcept
 {
     return m_what.constData();
 }

@@ -1,4 +1,4 @@
-#include "link/StrConvert.h"
+#include "link/bus/StrConvert.h"
 
 #include "platform/AnsiCodec.h"
 

@@ -1,6 +1,6 @@
-#include "link/SerialRegisterBus.h"
+#include "link/bus/SerialRegisterBus.h"
 
-#include "link/ModbusResult.h"
+#include "link/bus/ModbusResult.h"
 #include "platform/ComPorts.h"
 
 #include <QModbusReply>
@@ -42,6 +42,12 @@ SerialRegisterBus::~SerialRegisterBus()
         }
         delete port;
     }
+}
+
+void SerialRegisterBus::closePorts()
+{
+    for (Port *port : std::as_const(m_ports))
+        dropConnection(port);
 }
 
 int SerialRegisterBus::protocolAddress(int registerNumber)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/RegisterBus.h"
+#include "link/bus/RegisterBus.h"
 
 #include <QHash>
 #include <QObject>
@@ -32,6 +32,8 @@ public:
 
     void execute(const RegisterTransaction &transaction, Completion done) override;
     int sendLeadTimeMs() const override { return kClientFrameGapMs; }
+    // A transaction still out ends as no reply.
+    void closePorts() override;
 
     // Protocol address of a conventional holding-register number, -1 if none.
     static int protocolAddress(int registerNumber);

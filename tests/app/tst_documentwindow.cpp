@@ -1,0 +1,712 @@
+// The document window: what it shows of a test file, saving and printing it,
+// purging the kit's copy, and the main window's open-from-file command.
+#include "app/CommonFileDialog.h"
+#include "app/MdiParent.h"
+#include "app/TripTestDataView.h"
+#include "app/menuCmdProcessing.h"
+#include "link/testkitStringMgr.h"
+#include "platform/ProgramPaths.h"
+#include "records/PcStoredTestFileData.h"
+#include "simkit/SimKitDevice.h"
+#include "support/HiddenMainWindow.h"
+#include "support/KitConnection.h"
+#include "support/ModalDriver.h"
+#include "support/StringsDbFile.h"
+
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using FileSetup = std::function<void(TkStoredTestFileData &)>;
+
+// An automatic test file: Ir and tsd set, only the ground-fault band run of
+// the four the breaker allows.
+void automaticFile(TkStoredTestFileData &d)
+{
+    d.setNameAtTestkit(QStringLiteral("Feeder 9"));
+    breaker &b = d.theBreaker();
+    b.setBreakerFamily(1);
+    b.setBreakerType(0);
+    b.setRating(1);
+    b.setStandard(0);
+    b.setNumPoles(3);
+    b.setInVal(400.0f);
+    b.setTripUnitFamily(0);
+    b.setTripUnitType(1);
+    b.setSerialNum(QStringLiteral("  TU 77"));
+    b.setHwVersion(2.5f);
+    b.setFwVersion(3.25f);
+    b.setCommType(1);
+    b.setIoVal(0.5f);
+    b.setIrVal(0.8f);
+    b.setTsdVal(-0.2f);
+    b.setProtectionParamsMask(0x4000 | 0x0200);
+    d.setTestType(1);
+    d.setValidTripTestsMask(qint16(0xF000));
+    d.setTripTestsMask(0x1000);
+    d.tripTestCfgSet(4).setIrms(480.0f);
+    d.tripTestCfgSet(4).setTdMin(0.1f);
+    d.tripTestCfgSet(4).setTdMax(0.3f);
+    d.tripTestDataSet(4).setTdActual(0.25f);
+    d.tripTestDataSet(4).setStatus(7);
+}
+
+void manualFile(TkStoredTestFileData &d)
+{
+    automaticFile(d);
+    d.setTestType(0);
+}
+
+// Every field unknown; the Io bit asks for the unknown Io setting.
+void unknownsFile(TkStoredTestFileData &d)
+{
+    d.setTestType(1);
+    d.theBreaker().setSerialNum(QStringLiteral("   "));
+    d.theBreaker().setProtectionParamsMask(qint16(0x8000));
+}
+
+const QString kTitle0 = QStringLiteral("lblTitle[0]: Circuit Breaker Parameters:");
+
+const QStringList kAlwaysShown = {
+    QStringLiteral("lblInjectionCurrentColumn: Injection Current:"),
+    QStringLiteral("lblTdMinColumn: tdMin:"),
+    QStringLiteral("lblTdMaxColumn: tdMax:"),
+    QStringLiteral("lblTripTimeColumn: Trip Time:"),
+    QStringLiteral("lblStatusColumn: Status:"),
+    QStringLiteral("lblAnnotate: Comments:"),
+};
+
+QStringList breakerSection(const QStringList &values)
+{
+    const QStringList captions = {"Breaker Family:", "Breaker Type:", "Interrupt Rating:", "Standard:",
+                                  "Number of Poles:", "In Val:", "Trip Unit Family:", "Trip Unit Type:",
+                                  "Serial Number:", "Hardware Version:", "Firmware Version:", "Comm Type:"};
+    QStringList lines;
+    for (int i = 0; i < 6; ++i) {
+        lines << QStringLiteral("lblBreakerParms[%1]: %2").arg(i).arg(captions[i])
+              << QStringLiteral("lblBreakerParmsVal[%1]: %2").arg(i).arg(values[i])
+              << QStringLiteral("lblTripUnitParms[%1]: %2").arg(i).arg(captions[6 + i])
+              << QStringLiteral("lblTripUnitParmsVal[%1]: %2").arg(i).arg(values[6 + i]);
+    }
+    return lines;
+}
+
+const QStringList kFixtureBreaker = {"S1 one", "S2 zero", "S4 one", "S3 zero", "3", "400. A",
+                                     "S6 zero", "S5 one", "TU 77", "2.5", "3.25", "S7 one"};
+
+QStringList groundFaultRow(int row)
+{
+    return {QStringLiteral("lblTestType[%1]: Ground Fault").arg(row),
+            QStringLiteral("lblInjectionCurrentData[%1]: 480 A").arg(row),
+            QStringLiteral("lblTdMinData[%1]: .100 s").arg(row),
+            QStringLiteral("lblTdMaxData[%1]: .300 s").arg(row),
+            QStringLiteral("lblTripTimeData[%1]: .250 s").arg(row),
+            QStringLiteral("lblStatusData[%1]: Test Passed").arg(row)};
+}
+
+QString notRun(int row, const char *band)
+{
+    return QStringLiteral("lblTestType[%1]: %2(test not run by user)").arg(row).arg(QLatin1String(band), -25);
+}
+
+// "name[i]: text" of every label the window shows, in declaration order.
+QStringList shownLabels(const TripTestDataView &v)
+{
+    QStringList lines;
+    const auto one = [&lines](const QString &name, const QLabel *l) {
+        if (!l->isHidden())
+            lines << name + QStringLiteral(": ") + l->text();
+    };
+    const auto many = [&one](const char *name, auto &labels) {
+        for (int i = 0; i < int(labels.size()); ++i)
+            one(QStringLiteral("%1[%2]").arg(QLatin1String(name)).arg(i), labels[i]);
+    };
+    many("lblTitle", v.lblTitle);
+    for (int i = 0; i < 6; ++i) {
+        one(QStringLiteral("lblBreakerParms[%1]").arg(i), v.lblBreakerParms[i]);
+        one(QStringLiteral("lblBreakerParmsVal[%1]").arg(i), v.lblBreakerParmsVal[i]);
+        one(QStringLiteral("lblTripUnitParms[%1]").arg(i), v.lblTripUnitParms[i]);
+        one(QStringLiteral("lblTripUnitParmsVal[%1]").arg(i), v.lblTripUnitParmsVal[i]);
+    }
+    for (int i = 0; i < 10; ++i) {
+        one(QStringLiteral("lblProtectionParms[%1]").arg(i), v.lblProtectionParms[i]);
+        one(QStringLiteral("lblProtectionParmVal[%1]").arg(i), v.lblProtectionParmVal[i]);
+    }
+    for (int r = 0; r < 4; ++r) {
+        one(QStringLiteral("lblTestType[%1]").arg(r), v.lblTestType[r]);
+        one(QStringLiteral("lblInjectionCurrentData[%1]").arg(r), v.lblInjectionCurrentData[r]);
+        one(QStringLiteral("lblTdMinData[%1]").arg(r), v.lblTdMinData[r]);
+        one(QStringLiteral("lblTdMaxData[%1]").arg(r), v.lblTdMaxData[r]);
+        one(QStringLiteral("lblTripTimeData[%1]").arg(r), v.lblTripTimeData[r]);
+        one(QStringLiteral("lblStatusData[%1]").arg(r), v.lblStatusData[r]);
+    }
+    one(QStringLiteral("lblInjectionCurrentColumn"), v.lblInjectionCurrentColumn);
+    one(QStringLiteral("lblTdMinColumn"), v.lblTdMinColumn);
+    one(QStringLiteral("lblTdMaxColumn"), v.lblTdMaxColumn);
+    one(QStringLiteral("lblTripTimeColumn"), v.lblTripTimeColumn);
+    one(QStringLiteral("lblStatusColumn"), v.lblStatusColumn);
+    one(QStringLiteral("lblAnnotate"), v.lblAnnotate);
+    return lines;
+}
+
+int topTwips(const QWidget *w)
+{
+    return w->y() * TripTestDataView::kTwipsPerPixel;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+PcStoredTestFileData pcFile(const FileSetup &setup, const QString &comments)
+{
+    PcStoredTestFileData pc;
+    setup(pc.theTestFileData());
+    pc.setTheTestComments(comments);
+    return pc;
+}
+
+// Keeps every write of this process below limit bytes while it lives; a
+// write past it fails as on a full disk.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(FileSetup)
+
+class TestDocumentWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir *folder = nullptr;
+    QList<QPointer<TripTestDataView>> views;
+    int dialogsShown = 0;
+
+    QString path(const QString &name) const { return folder->filePath(name); }
+
+    TripTestDataView *kitView(const FileSetup &setup, const QString &tag = QStringLiteral("3"))
+    {
+        TkStoredTestFileData data;
+        setup(data);
+        auto *view = new TripTestDataView;
+        views << view;
+        view->displayTestFileFromTestkit(data);
+        view->Tag = tag;
+        return view;
+    }
+
+    TripTestDataView *pcView(const PcStoredTestFileData &pc, const QString &caption)
+    {
+        auto *view = new TripTestDataView;
+        views << view;
+        view->displayTestFileFromPc(pc);
+        view->setWindowTitle(caption);
+        view->Tag = QStringLiteral("1");
+        return view;
+    }
+
+    // Every file dialog answered with this path (or cancelled), counted.
+    void answerFileDialogs(std::optional<QString> answer)
+    {
+        CommonFileDialog::setAnswerForTests([this, answer](CommonFileDialog::Kind) {
+            ++dialogsShown;
+            return answer;
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        folder = new QTemporaryDir;
+        ProgramPaths::setProgramFolder(folder->path());
+        QVERIFY(StringsDbFile::installTwoPerSet());
+    }
+
+    void cleanup()
+    {
+        for (const QPointer<TripTestDataView> &v : views)
+            delete v.data();
+        views.clear();
+        MdiParent::unloadForm();
+        CommonFileDialog::setAnswerForTests({});
+        dialogsShown = 0;
+    }
+
+    void cleanupTestCase()
+    {
+        ProgramPaths::setProgramFolder(QString());
+        delete folder;
+    }
+
+    void showsTheTestFile_data()
+    {
+        QTest::addColumn<FileSetup>("setup");
+        QTest::addColumn<QStringList>("shown");
+
+        QTest::newRow("automatic: set bits fill the left column, untested bands say so")
+            << FileSetup(automaticFile)
+            << QStringList{kTitle0, QStringLiteral("lblTitle[1]: Protection Parameters:"),
+                           QStringLiteral("lblTitle[2]: Automatic Trip Curve Test Results:")}
+                   + breakerSection(kFixtureBreaker)
+                   + QStringList{QStringLiteral("lblProtectionParms[0]: Ir:"),
+                                 QStringLiteral("lblProtectionParmVal[0]: 0.8   (320 A)"),
+                                 QStringLiteral("lblProtectionParms[1]: tsd:"),
+                                 QStringLiteral("lblProtectionParmVal[1]: 0.2 s  On"),
+                                 notRun(0, "Long Time"), notRun(1, "Short Time"), notRun(2, "Instantaneous")}
+                   + groundFaultRow(3) + kAlwaysShown;
+        QTest::newRow("manual: no protection section, only the bands run")
+            << FileSetup(manualFile)
+            << QStringList{kTitle0, QStringLiteral("lblTitle[1]: Manual Trip Curve Test Results:")}
+                   + breakerSection(kFixtureBreaker) + groundFaultRow(0)
+                   + kAlwaysShown;
+        QTest::newRow("unknown values")
+            << FileSetup(unknownsFile)
+            << QStringList{kTitle0, QStringLiteral("lblTitle[1]: Protection Parameters:"),
+                           QStringLiteral("lblTitle[2]: Automatic Trip Curve Test Results:")}
+                   + breakerSection(QStringList(12, QStringLiteral("Unknown")))
+                   + QStringList{QStringLiteral("lblProtectionParms[0]: Io:"),
+                                 QStringLiteral("lblProtectionParmVal[0]: Unknown")}
+                   + kAlwaysShown;
+    }
+
+    void showsTheTestFile()
+    {
+        QFETCH(FileSetup, setup);
+        QFETCH(QStringList, shown);
+        TripTestDataView *fromKit = kitView(setup);
+        QCOMPARE(shownLabels(*fromKit), shown);
+        QVERIFY(fromKit->menuEntrySave->isEnabled());
+        QVERIFY(fromKit->menuEntryPurgeSingleFromTestKit->isEnabled());
+
+        TripTestDataView *fromPc = pcView(pcFile(setup, QStringLiteral("x")), QStringLiteral("file"));
+        QCOMPARE(shownLabels(*fromPc), shown);
+        // Filling the comments box marks them changed on the way; the file
+        // as opened has nothing to save.
+        QCOMPARE(fromPc->txtAnnotate->toPlainText(), QStringLiteral("x"));
+        QVERIFY(!fromPc->menuEntrySave->isEnabled());
+        QVERIFY(!fromPc->menuEntryPurgeSingleFromTestKit->isEnabled());
+    }
+
+    void protectionSlotsFillLeftColumnFirst()
+    {
+        TripTestDataView *view = kitView([](TkStoredTestFileData &d) {
+            automaticFile(d);
+            d.theBreaker().setProtectionParamsMask(qint16(0xFFC0));
+        });
+        const QStringList order = {"Io:", "Ir:", "tr:", "Idmtl:", "Im:", "Isd:", "tsd:", "Ii:", "Ig:", "tg:"};
+        for (int slot = 0; slot < 10; ++slot) {
+            QCOMPARE(view->lblProtectionParms[slot]->text(), order[slot]);
+            QCOMPARE(topTwips(view->lblProtectionParms[slot]), 3360 + 240 * (slot % 5));
+            QCOMPARE(view->lblProtectionParms[slot]->x() * 15, slot < 5 ? 240 : 4080);
+        }
+    }
+
+    void manualFileCollapsesTheProtectionSection()
+    {
+        TripTestDataView *automatic = kitView(automaticFile);
+        TripTestDataView *manual = kitView(manualFile);
+        QCOMPARE(automatic->height() * 15, 10125);
+        QCOMPARE(manual->height() * 15, 10125 - 2880);
+        const auto tops = [](const TripTestDataView *v) {
+            return QList<int>{topTwips(v->lblTitle[1]), topTwips(v->lblInjectionCurrentColumn),
+                              topTwips(v->lblTdMinColumn), topTwips(v->lblTestType[0]), topTwips(v->lblAnnotate),
+                              topTwips(v->txtAnnotate), topTwips(v->Line3), topTwips(v->lblTitle[2])};
+        };
+        QCOMPARE(tops(automatic), (QList<int>{2640, 6120, 6240, 6600, 8280, 8640, 6000, 5520}));
+        QCOMPARE(tops(manual), (QList<int>{2640, 3240, 3360, 3720, 5400, 5760, 6000, 5520}));
+    }
+
+    // The saved file is the window's own copy with the comments in the box;
+    // Save needs no name once one is known.
+    void saveAndSaveAsRoundTrip()
+    {
+        // (The text drops a value's leading blanks, so the serial has none.)
+        TripTestDataView *view = kitView([](TkStoredTestFileData &d) {
+            automaticFile(d);
+            d.theBreaker().setSerialNum(QStringLiteral("TU 77"));
+        });
+        view->Form_Activate();
+        QVERIFY(view->currentFileName().isEmpty());
+        const QString comments = QStringLiteral("Checked (again)\nby\tme");
+        view->txtAnnotate->setPlainText(comments);
+
+        const QString target = path(QStringLiteral("saved.vtf"));
+        answerFileDialogs(target);
+        view->menuEntrySave->trigger(); // no name yet: Save As
+        QCOMPARE(dialogsShown, 1);
+        QCOMPARE(view->windowTitle(), target);
+        QCOMPARE(view->currentFileName(), target);
+        QVERIFY(!view->menuEntrySave->isEnabled());
+
+        PcStoredTestFileData back;
+        back.readFile(target);
+        QCOMPARE(back.theTestComments(), QStringLiteral("Checked (again)\r\nby\tme"));
+        QCOMPARE(back.serialization(0), view->testFile().serialization(0));
+        QVERIFY(readAll(target).endsWith(")\r\n\r\n"));
+
+        // One more character marks the comments unsaved; Save writes them
+        // to the same file without asking.
+        QTest::keyClick(view->txtAnnotate, Qt::Key_Exclam);
+        QVERIFY(view->menuEntrySave->isEnabled());
+        view->menuEntrySave->trigger();
+        QCOMPARE(dialogsShown, 1);
+        QVERIFY(!view->menuEntrySave->isEnabled());
+        back.readFile(target);
+        QVERIFY(back.theTestComments().contains(QLatin1Char('!')));
+
+        // Opened again, the file shows what was saved.
+        TripTestDataView *reopened = pcView(back, target);
+        QCOMPARE(shownLabels(*reopened), shownLabels(*view));
+        QCOMPARE(reopened->txtAnnotate->toPlainText(), view->txtAnnotate->toPlainText());
+    }
+
+    void cancelledSaveAsChangesNothing()
+    {
+        TripTestDataView *view = kitView(automaticFile);
+        view->setWindowTitle(QStringLiteral("Feeder 9"));
+        view->Form_Activate();
+        answerFileDialogs(std::nullopt);
+        ModalDriver driver(3000);
+        view->menuEntrySave->trigger();
+        QCOMPARE(dialogsShown, 1);
+        QVERIFY(view->menuEntrySave->isEnabled());
+        QCOMPARE(view->windowTitle(), QStringLiteral("Feeder 9"));
+        QVERIFY(driver.log.isEmpty());
+    }
+
+    void saveFailureKeepsTheOldFile_data()
+    {
+        QTest::addColumn<bool>("asNewName");
+        QTest::addColumn<QString>("fileName");
+        // The old file is longer than the limit lets a write go: a save
+        // that emptied it first would leave a stump.
+        QTest::newRow("Save: write cut short") << false << "old.vtf";
+        QTest::newRow("Save As: write cut short") << true << "old.vtf";
+        QTest::newRow("Save As: folder missing") << true << "no/such/folder/new.vtf";
+    }
+
+    void saveFailureKeepsTheOldFile()
+    {
+        QFETCH(bool, asNewName);
+        QFETCH(QString, fileName);
+        const QString target = path(fileName);
+        const QByteArray old = pcFile(manualFile, QStringLiteral("the old comments")).fileContents();
+        if (QFileInfo(target).dir().exists())
+            QVERIFY(writeBytes(target, old));
+
+        TripTestDataView *view = pcView(pcFile(automaticFile, QString()), target);
+        view->Form_Activate();
+        QCOMPARE(view->currentFileName(), target);
+        view->setWindowTitle(QStringLiteral("caption before"));
+        view->txtAnnotate->setPlainText(QStringLiteral("new comments"));
+        answerFileDialogs(target);
+
+        ModalDriver driver(5000);
+        driver.answerMessageBox(QMessageBox::Ok);
+        {
+            FileSizeLimit limit(256);
+            (asNewName ? view->menuEntrySaveAs : view->menuEntrySave)->trigger();
+        }
+        QVERIFY(driver.allHandled());
+        QCOMPARE(driver.messageTexts,
+                 QStringList{QStringLiteral("An error occurred while attempting to save the file.\t\r\n"
+                                            "The operation has been aborted. : ")
+                             + target});
+        if (QFileInfo(target).dir().exists())
+            QCOMPARE(readAll(target), old);
+        else
+            QVERIFY(!QFile::exists(target));
+        QVERIFY(view->menuEntrySave->isEnabled());
+        QCOMPARE(view->windowTitle(), QStringLiteral("caption before"));
+        QCOMPARE(view->currentFileName(), target);
+        QCOMPARE(dialogsShown, asNewName ? 1 : 0);
+    }
+
+    // Printed through Qt's printer into a PDF: the page carries the window's
+    // texts, so a real printer gets the same picture.
+    void printsTheWindow()
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+        if (pdftotext.isEmpty())
+            QSKIP("pdftotext (poppler-utils) is not installed");
+        TripTestDataView *view = kitView(automaticFile);
+        view->txtAnnotate->setPlainText(QStringLiteral("Printed remark"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = path(QStringLiteral("page.pdf"));
+        printer.setOutputFileName(pdf);
+        QVERIFY(view->printForm(printer));
+
+        QProcess extract;
+        extract.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(extract.waitForFinished(20000));
+        const QString page = QString::fromUtf8(extract.readAllStandardOutput());
+        for (const char *expected : {"Circuit Breaker Parameters:", "S1 one", "TU 77", "0.8 (320 A)", "Ground Fault",
+                                     "480 A", ".250 s", "Test Passed", "Printed remark"}) {
+            QVERIFY2(page.simplified().contains(QLatin1String(expected)),
+                     qPrintable(QStringLiteral("missing %1 in:\n%2").arg(QLatin1String(expected), page)));
+        }
+    }
+
+    void printWithoutPrinterSaysSo()
+    {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this system has a default printer");
+        TripTestDataView *view = kitView(automaticFile);
+        ModalDriver driver(5000);
+        driver.answerMessageBox(QMessageBox::Ok);
+        view->menuEntryPrint->trigger();
+        QCOMPARE(driver.messageTexts,
+                 QStringList{QStringLiteral("No printer is installed for your system.  Printing request ignored.")});
+    }
+
+    void purge_data()
+    {
+        QTest::addColumn<bool>("fromPc");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<int>("answer"); // to the confirmation; 0: none expected
+        QTest::addColumn<bool>("purged");
+        QTest::newRow("kit file at index 3") << false << "3" << int(QMessageBox::Ok) << true;
+        QTest::newRow("confirmation cancelled") << false << "3" << int(QMessageBox::Cancel) << false;
+        QTest::newRow("PC file window") << true << "1" << 0 << false;
+        QTest::newRow("empty tag") << false << "" << 0 << false;
+        QTest::newRow("tag not a number") << false << "abc" << 0 << false;
+        QTest::newRow("tag with trailing junk") << false << "3x" << 0 << false;
+        QTest::newRow("index past the directory") << false << "100" << 0 << false;
+        QTest::newRow("negative index") << false << "-1" << 0 << false;
+    }
+
+    void purge()
+    {
+        QFETCH(bool, fromPc);
+        QFETCH(QString, tag);
+        QFETCH(int, answer);
+        QFETCH(bool, purged);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        const int filesBefore = int(kit.device().scenario().testFiles.size());
+
+        TripTestDataView *view = fromPc ? pcView(pcFile(automaticFile, QString()), QStringLiteral("f")) : kitView(automaticFile, tag);
+        view->Tag = tag;
+        // Even when something enabled the entry, a window without a kit index
+        // must not reach the kit.
+        view->menuEntryPurgeSingleFromTestKit->setEnabled(true);
+
+        ModalDriver driver(answer ? 10000 : 1000);
+        if (answer)
+            driver.answerMessageBox(answer, QStringLiteral("Are you sure"));
+        if (purged)
+            driver.answerMessageBox(QMessageBox::Ok, QStringLiteral("purged"));
+        view->menuEntryPurgeSingleFromTestKit->trigger();
+
+        QVERIFY2(driver.allHandled() && !driver.timedOut(), qPrintable(driver.pending()));
+        QCOMPARE(driver.messageTexts.size(), (answer ? 1 : 0) + (purged ? 1 : 0));
+        QCOMPARE(int(kit.device().scenario().testFiles.size()), filesBefore - (purged ? 1 : 0));
+        QCOMPARE(view->menuEntryPurgeSingleFromTestKit->isEnabled(), !purged);
+        if (!answer)
+            QCOMPARE(kit.device().commandsReceived().size(), 0);
+    }
+
+    // The main window's "From File..." with its dialog answered by the test:
+    // the file opens in a child window that knows its name for Save.
+    void fromFileOpensADocumentWindow()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        MdiParent *main = loadMainWindowAfterFailedRoad(kit);
+        QVERIFY(main);
+        const QString file = path(QStringLiteral("opened.vtf"));
+        QVERIFY(writeBytes(file, pcFile(automaticFile, QStringLiteral("On site (bay 4)")).fileContents()));
+        answerFileDialogs(file);
+
+        main->menuEntryOpenFiles->trigger();
+
+        QCOMPARE(dialogsShown, 1);
+        QCOMPARE(main->mdiArea()->subWindowList().size(), 1);
+        auto *view = qobject_cast<TripTestDataView *>(main->mdiArea()->subWindowList().first()->widget());
+        QVERIFY(view);
+        QCOMPARE(view, MdiParent::existingTestDataView(0));
+        QCOMPARE(view->Tag, QStringLiteral("1"));
+        QCOMPARE(view->windowTitle(), file);
+        QCOMPARE(view->currentFileName(), file);
+        QCOMPARE(view->lblBreakerParmsVal[0]->text(), QStringLiteral("S1 one"));
+        QCOMPARE(view->txtAnnotate->toPlainText(), QStringLiteral("On site (bay 4)"));
+        QVERIFY(!view->menuEntrySave->isEnabled());
+        QVERIFY(!view->menuEntryPurgeSingleFromTestKit->isEnabled());
+        // While it is active its menus stand in the main window's menu bar.
+        QStringList bar;
+        for (QAction *a : main->menuBar()->actions())
+            bar << a->text();
+        QCOMPARE(bar, (QStringList{"File", "Window", "Help"}));
+
+        // Close frees the slot, and the main window's own menus come back.
+        view->menuEntryExit->trigger();
+        QTRY_COMPARE(MdiParent::existingTestDataView(0), nullptr);
+        QCOMPARE(main->mdiArea()->subWindowList().size(), 0);
+        QCOMPARE(main->menuBar()->actions().first()->menu()->actions().first()->text(), QStringLiteral("Select COM port..."));
+        QCOMPARE(menuCmdProcessing::findFreeViewSlot(), 1);
+    }
+
+    void fromFileFailures_data()
+    {
+        QTest::addColumn<QByteArray>("contents"); // of the file chosen
+        QTest::addColumn<QString>("message");     // empty: none
+        const QString malformed = QStringLiteral("The file you selected does not appear to\t\r\ncontain properly "
+                                                 "formatted Test File data.\t\r\nThe input operation has been aborted.");
+        QTest::newRow("no parenthesis at all") << QByteArray("just some words\r\n") << malformed;
+        QTest::newRow("parenthesis never closed") << QByteArray("theTestComments(abc\r\n") << malformed;
+        QTest::newRow("letters for a number")
+            << QByteArray("theTestFileData(testType(seven))\r\n") << malformed;
+        QTest::newRow("byte out of range")
+            << QByteArray("theTestFileData(theBreaker(numPoles(256)))\r\n") << malformed;
+        QTest::newRow("fifth result block")
+            << QByteArray("theTestFileData(TripTestData() TripTestData() TripTestData() TripTestData() "
+                          "TripTestData())\r\n")
+            << malformed;
+        QTest::newRow("a folder, not a file")
+            << QByteArray("<folder>")
+            << QStringLiteral("An error occurred while attempting to retrieve the file.\t\r\nThe operation has been aborted.");
+        QTest::newRow("dialog cancelled") << QByteArray("<cancel>") << QString();
+    }
+
+    void fromFileFailures()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, message);
+        KitConnection kit(KitConnection::InMemory);
+        MdiParent *main = loadMainWindowAfterFailedRoad(kit);
+        QVERIFY(main);
+        QString chosen = path(QStringLiteral("chosen.vtf"));
+        if (contents == "<folder>")
+            chosen = folder->path();
+        else
+            QVERIFY(writeBytes(chosen, contents));
+        answerFileDialogs(contents == "<cancel>" ? std::nullopt : std::optional<QString>(chosen));
+
+        ModalDriver driver(5000);
+        if (!message.isEmpty())
+            driver.answerMessageBox(QMessageBox::Ok);
+        main->menuEntryOpenFiles->trigger();
+
+        QVERIFY(!driver.timedOut());
+        QCOMPARE(driver.messageTexts, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(main->mdiArea()->subWindowList().size(), 0);
+        QCOMPARE(menuCmdProcessing::findFreeViewSlot(), 1);
+    }
+
+    void fromFileWithEverySlotTaken()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        MdiParent *main = loadMainWindowAfterFailedRoad(kit);
+        QVERIFY(main);
+        for (int i = 0; i < MdiParent::kViewSlots; ++i)
+            MdiParent::testDataViews(i)->Tag = QStringLiteral("1");
+        answerFileDialogs(path(QStringLiteral("never.vtf")));
+        ModalDriver driver(5000);
+        driver.answerMessageBox(QMessageBox::Ok);
+        main->menuEntryOpenFiles->trigger();
+        QCOMPARE(driver.messageTexts,
+                 QStringList{QStringLiteral("You must close one of the current windows before another can be opened.")});
+        QCOMPARE(dialogsShown, 0);
+    }
+
+    // A file read after another shows nothing of the earlier one, also where
+    // it lacks a key the earlier one had.
+    void laterFileShowsNothingOfAnEarlierOne()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        MdiParent *main = loadMainWindowAfterFailedRoad(kit);
+        QVERIFY(main);
+        const QString first = path(QStringLiteral("first.vtf"));
+        const QString second = path(QStringLiteral("second.vtf"));
+        QVERIFY(writeBytes(first, pcFile(automaticFile, QStringLiteral("first")).fileContents()));
+        QVERIFY(writeBytes(second, "theTestComments(second)\r\ntheTestFileData(testType(1))\r\n"));
+        answerFileDialogs(first);
+        main->menuEntryOpenFiles->trigger();
+        answerFileDialogs(second);
+        main->menuEntryOpenFiles->trigger();
+
+        TripTestDataView *view = MdiParent::existingTestDataView(1);
+        QVERIFY(view);
+        QCOMPARE(view->windowTitle(), second);
+        QCOMPARE(view->lblBreakerParmsVal[4]->text(), QStringLiteral("Unknown"));
+        QVERIFY(view->lblTestType[3]->isHidden());
+        QCOMPARE(view->txtAnnotate->toPlainText(), QStringLiteral("second"));
+    }
+
+    void windowMenuArrangesTheDocuments()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        MdiParent *main = loadMainWindowAfterFailedRoad(kit);
+        QVERIFY(main);
+        main->resize(1400, 900);
+        for (int slot : {0, 1}) {
+            TripTestDataView *view = MdiParent::testDataViews(slot);
+            view->displayTestFileFromTestkit(TkStoredTestFileData());
+            view->Tag = QString::number(slot);
+            view->setWindowTitle(QStringLiteral("doc %1").arg(slot));
+            main->showDocument(view);
+        }
+        const QList<QMdiSubWindow *> windows = main->mdiArea()->subWindowList();
+        QCOMPARE(windows.size(), 2);
+        MdiParent::existingTestDataView(1)->menuEntryTileVertically->trigger();
+        QCOMPARE(windows[0]->y(), 0);
+        QCOMPARE(windows[1]->y(), 0);
+        QVERIFY(windows[0]->x() != windows[1]->x());
+
+        // The Window menu lists both documents, the active one checked.
+        QMenu *windowMenu = MdiParent::existingTestDataView(1)->menus().at(1);
+        emit windowMenu->aboutToShow();
+        QStringList entries;
+        for (QAction *a : windowMenu->actions())
+            if (!a->isSeparator())
+                entries << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+        QCOMPARE(entries, (QStringList{"Cascade", "Tile Horizontally", "Tile Vertically", "Arrange Icons", "doc 0",
+                                       "doc 1 *"}));
+    }
+};
+
+QTEST_MAIN(TestDocumentWindow)
+#include "tst_documentwindow.moc"
