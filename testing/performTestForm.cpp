@@ -166,8 +166,11 @@ void performTestForm::showModal(QWidget *owner)
     ++m_timesShown;
     if (m_loaded)
         return;
-    setParent(owner, windowFlags());
+    // The window keeps no owner: one instance serves every caller for the
+    // whole run, and an owner's unloading must not take it along.
     Form_Load();
+    if (owner)
+        move(owner->frameGeometry().center() - rect().center());
     // The load may already have ended the run (a failure at the first step).
     if (m_loaded)
         exec();
