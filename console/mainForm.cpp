@@ -3,6 +3,7 @@
 #include "app/AppMessageBox.h"
 #include "app/dlgComPortSelection.h"
 #include "app/disableSysClose.h"
+#include "console/staticTripUnitInfoDisplayForm.h"
 #include "link/BreakerParamsMgr.h"
 #include "link/CurrentSrc.h"
 #include "link/TestkitBusStatistics.h"
@@ -248,6 +249,10 @@ void mainForm::buildTabs()
     cmdShowStaticTripUnitInfo = button(db, QStringLiteral("cmdShowStaticTripUnitInfo"), QStringLiteral("Display Testkit Strings DB"));
     cmdGetStaticTripUnitInfo = button(db, QStringLiteral("cmdGetStaticTripUnitInfo"), QStringLiteral("Refresh Testkit Strings DB"));
     column(db, {cmdShowStaticTripUnitInfo, cmdGetStaticTripUnitInfo});
+    // The strings viewer is modal and keeps the link to itself while it
+    // reads, so these two buttons do without the busy convention.
+    connect(cmdShowStaticTripUnitInfo, &QPushButton::clicked, this, &mainForm::cmdShowStaticTripUnitInfo_Click);
+    connect(cmdGetStaticTripUnitInfo, &QPushButton::clicked, this, &mainForm::cmdGetStaticTripUnitInfo_Click);
 
     QWidget *switches = page("Set Switches");
     auto *switchGrid = new QGridLayout(switches);
@@ -402,6 +407,22 @@ void mainForm::mainAppTab_Click()
     default:
         break;
     }
+}
+
+void mainForm::cmdShowStaticTripUnitInfo_Click()
+{
+    staticTripUnitInfoDisplayForm *viewer = staticTripUnitInfoDisplayForm::instance();
+    viewer->forceRefill = false;
+    viewer->showModal(this);
+}
+
+void mainForm::cmdGetStaticTripUnitInfo_Click()
+{
+    if (!AppMessageBox::confirm(this, MessageTable::text(MsgId::kOperationTakeSeveralMinutesComplete)))
+        return;
+    staticTripUnitInfoDisplayForm *viewer = staticTripUnitInfoDisplayForm::instance();
+    viewer->forceRefill = true;
+    viewer->showModal(this);
 }
 
 void mainForm::mnuEnabledQuickBreakerScan_Click()

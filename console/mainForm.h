@@ -179,6 +179,8 @@ private:
     void Form_Unload();
     void buildTabs();
     void buildMenus();
+    void cmdShowStaticTripUnitInfo_Click();
+    void cmdGetStaticTripUnitInfo_Click();
     void mainAppTab_Click();
     void mnuEnabledQuickBreakerScan_Click();
     void mnuAllowContinuousRunTests_Click();
