@@ -3,6 +3,7 @@
 #include "app/AppMessageBox.h"
 #include "app/dlgComPortSelection.h"
 #include "app/disableSysClose.h"
+#include "console/FieldValidation.h"
 #include "console/staticTripUnitInfoDisplayForm.h"
 #include "link/BreakerParamsMgr.h"
 #include "link/CurrentSrc.h"
@@ -73,7 +74,7 @@ bool tagIs(const QObject *control, int number)
 // A box that shows a kept value with its whole text selected.
 void showValue(QLineEdit *box, float value)
 {
-    box->setText(QString::number(value));
+    box->setText(FieldValidation::keptText(value));
     box->selectAll();
 }
 
@@ -541,4 +542,9 @@ void mainForm::enableControlsAfterCommand()
 void mainForm::commandFinished()
 {
     enableControlsAfterCommand();
+}
+
+void mainForm::showCommandText(const QString &text)
+{
+    AppMessageBox::inform(this, text);
 }
