@@ -6,6 +6,7 @@
 #include "console/newCalibrateForm.h"
 #include "link/CommonRoutines.h"
 #include "link/FailureCode.h"
+#include "link/zentraPrCmdForm.h"
 #include "link/bus/motorolaConvert.h"
 #include "link/testkitStringMgr.h"
 #include "platform/ProgramPaths.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -102,6 +105,8 @@ public:
     qsizetype commandsWhenCalibrateOffered = -1;
     // Returns true when it acted on the dialog.
     std::function<bool(newCalibrateForm *)> hook;
+    // Sees the frequency dialog before anything is typed into it.
+    std::function<void(dlgAcVoltageFreq *)> frequencyShown;
     bool timedOut = false;
 
     explicit CalibrationUser(const SimKitDevice &device, int timeoutMs = 15000)
@@ -112,11 +117,22 @@ public:
         m_timer.start();
     }
 
+    // Pressed from the event loop, not from inside the poll: a button that
+    // opens a message box would otherwise keep the poll from answering it.
+    void press(QAbstractButton *button)
+    {
+        m_pressPending = true;
+        QTimer::singleShot(0, button, [this, button] {
+            m_pressPending = false;
+            button->click();
+        });
+    }
+
 private:
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
+        if (!modal || m_pressPending)
             return;
         if (QDateTime::currentMSecsSinceEpoch() > m_deadline) {
             timedOut = true;
@@ -126,11 +142,13 @@ private:
         }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             messageTexts << box->text();
-            box->button(QMessageBox::Ok)->click();
+            press(box->button(QMessageBox::Ok));
         } else if (auto *freq = qobject_cast<dlgAcVoltageFreq *>(modal)) {
+            if (frequencyShown)
+                frequencyShown(freq);
             if (!frequencies.isEmpty())
                 freq->txtAcVoltageCalFreq->setText(frequencies.takeFirst());
-            freq->OKButton->click();
+            press(freq->OKButton);
         } else if (auto *dialog = qobject_cast<newCalibrateForm *>(modal)) {
             if (hook && hook(dialog))
                 return;
@@ -139,10 +157,10 @@ private:
                 const QString text = measured.isEmpty() ? QString() : measured.takeFirst();
                 if (!text.isNull())
                     dialog->txtMeasuredLevel->setText(text);
-                dialog->cmdOK->click();
+                press(dialog->cmdOK);
             } else if (dialog->cmdDoCalibration->isEnabled()) {
                 commandsWhenCalibrateOffered = m_device.commandsReceived().size();
-                (finish == PressCalibrate ? dialog->cmdDoCalibration : dialog->cmdCancel)->click();
+                press(finish == PressCalibrate ? dialog->cmdDoCalibration : dialog->cmdCancel);
             }
         }
     }
@@ -150,6 +168,7 @@ private:
     const SimKitDevice &m_device;
     QTimer m_timer;
     qint64 m_deadline;
+    bool m_pressPending = false;
 };
 
 QString message(int id)
@@ -320,6 +339,231 @@ private slots:
             QCOMPARE(statusLabel(mode)->text(), statusText);
             QCOMPARE(statusLabel(mode)->palette().color(QPalette::WindowText), QColor(Qt::black));
         }
+    }
+
+    // Qt activates the dialog again when a message box over it closes: the
+    // sequence must not take that for its start. Here a refused entry's box
+    // closes while the first point waits for its measured level.
+    void messageBoxClosingDoesNotAdvance()
+    {
+        CalibrationUser user(device());
+        int prompts = 0;
+        qsizetype sentAtPrompt[2] = {-1, -1};
+        QString textAfterRefusal;
+        user.hook = [&](newCalibrateForm *dialog) {
+            if (!dialog->cmdOK->isEnabled())
+                return false;
+            sentAtPrompt[prompts] = sent().size();
+            if (prompts++ == 0) {
+                dialog->txtMeasuredLevel->setText(QStringLiteral("0.03 A"));
+                user.press(dialog->cmdOK);
+            } else {
+                textAfterRefusal = dialog->txtMeasuredLevel->text();
+                user.press(dialog->cmdCancel);
+            }
+            return true;
+        };
+        runNewCalibration(kCurrent, user);
+
+        QCOMPARE(user.messageTexts, QStringList{QStringLiteral("You must enter a real number for this value")});
+        QCOMPARE(sentAtPrompt[1], sentAtPrompt[0]);
+        QCOMPARE(textAfterRefusal, QString());
+        // Cancel then ends the point: source off, accuracy on, no table.
+        QCOMPARE(sent(), (QVector<Block>{accuracy(false), sourceOn(kCurrent, 0.03f, 0), sourceOff(kCurrent),
+                                         accuracy(true)}));
+    }
+
+    // Enter in the entry box moves the focus to OK without pressing it.
+    void enterMovesTheFocusToOk()
+    {
+        CalibrationUser user(device());
+        bool done = false;
+        qsizetype sentBefore = -1;
+        qsizetype sentAfter = -1;
+        QWidget *focusAfter = nullptr;
+        user.hook = [&](newCalibrateForm *dialog) {
+            if (done || !dialog->cmdOK->isEnabled())
+                return false;
+            done = true;
+            sentBefore = sent().size();
+            QTest::keyClick(dialog->txtMeasuredLevel, Qt::Key_Return);
+            EventLoopWait::passes();
+            sentAfter = sent().size();
+            focusAfter = dialog->focusWidget();
+            user.press(dialog->cmdCancel);
+            return true;
+        };
+        runNewCalibration(kCurrent, user);
+        QCOMPARE(sentAfter, sentBefore);
+        QCOMPARE(focusAfter, newCalibrateForm::instance()->cmdOK);
+    }
+
+    // Cancel during a point switches the source off and the accuracy on and
+    // sends no table; Cancel once Calibrate is offered closes at once.
+    void cancel_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("pointsMeasured"); // -1: every point, Cancel instead of Calibrate
+        QTest::newRow("current, at the first point") << kCurrent << 0;
+        QTest::newRow("voltage, at point 4") << kVoltage << 3;
+        QTest::newRow("current, instead of Calibrate") << kCurrent << -1;
+        QTest::newRow("voltage, instead of Calibrate") << kVoltage << -1;
+    }
+    void cancel()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, pointsMeasured);
+        const QVector<float> &applied = mode == kCurrent ? kCurrentLevels : kVoltageLevels;
+        CalibrationUser user(device());
+        user.finish = CalibrationUser::PressCancel;
+        int prompts = 0;
+        user.hook = [&](newCalibrateForm *dialog) {
+            if (pointsMeasured < 0 || !dialog->cmdOK->isEnabled() || prompts++ < pointsMeasured)
+                return false;
+            user.press(dialog->cmdCancel);
+            return true;
+        };
+        m_console->showCalStatus(mode, true);
+        runNewCalibration(mode, user);
+
+        QVector<Block> expected;
+        if (pointsMeasured < 0) {
+            expected = pointSequence(mode, 60.0f);
+        } else {
+            expected = pointSequence(mode, 60.0f).mid(0, 1 + 2 * pointsMeasured);
+            expected << sourceOn(mode, applied[pointsMeasured], 60.0f) << sourceOff(mode) << accuracy(true);
+        }
+        QCOMPARE(sent(), expected);
+        QCOMPARE(user.messageTexts, QStringList());
+        QVERIFY(!statusLabel(mode)->isVisible());
+    }
+
+    // A failure of the link or a refusal of the kit: its text, the dialog
+    // closes and sends nothing more (the kit may keep its source on), the
+    // tab's status stays hidden and the console is usable.
+    void failureAbortsTheCalibration_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("boxText");
+        QTest::addColumn<int>("lastCommand");
+        const QString noReply = CommonRoutines::buildErrorMessage(FailureCode::kNoReply, zentraPrCmdForm::StepSendCommand);
+        QTest::newRow("no reply to accuracy off") << kCurrent << QStringLiteral("no-reply,cmd=206") << noReply << -1;
+        QTest::newRow("no reply to the third source off")
+            << kVoltage << QStringLiteral("no-reply,cmd=205,step=2,from=3") << noReply << 204;
+        QTest::newRow("no reply to the table") << kCurrent << QStringLiteral("no-reply,cmd=211") << noReply << 206;
+        QTest::newRow("kit refuses the current source")
+            << kCurrent << QStringLiteral("kit-error=44,cmd=201")
+            << QStringLiteral("Error setting current source:  44 SOURCE OVERLOAD") << 201;
+        QTest::newRow("kit refuses the voltage source at point 5")
+            << kVoltage << QStringLiteral("kit-error=44,cmd=204,from=5")
+            << QStringLiteral("Error setting voltage source: 44 SOURCE OVERLOAD") << 204;
+    }
+    void failureAbortsTheCalibration()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, fault);
+        QFETCH(QString, boxText);
+        QFETCH(int, lastCommand);
+        m_kit->addFault(fault);
+        CalibrationUser user(device());
+        runNewCalibration(mode, user);
+
+        QCOMPARE(user.messageTexts, QStringList{boxText});
+        const qsizetype sentAtClose = sent().size();
+        EventLoopWait::passes(50);
+        QCOMPARE(sent().size(), sentAtClose);
+        QCOMPARE(sent().isEmpty() ? -1 : int(sent().last().value(0)), lastCommand);
+        QVERIFY(!statusLabel(mode)->isVisible());
+        QVERIFY(m_console->cmdDoNewCurrentCalibrate->isEnabled());
+        QVERIFY(m_console->mainAppTab->tabBar()->isEnabled());
+    }
+
+    // The frequency dialog keeps the last value it accepted and can be left
+    // only with one from 1 to 100.
+    void frequencyBounds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("lowest") << QStringLiteral("1") << true;
+        QTest::newRow("highest") << QStringLiteral("100") << true;
+        QTest::newRow("fraction") << QStringLiteral("42.5") << true;
+        QTest::newRow("just below") << QStringLiteral("0.99") << false;
+        QTest::newRow("zero") << QStringLiteral("0") << false;
+        QTest::newRow("just above") << QStringLiteral("100.01") << false;
+        QTest::newRow("negative") << QStringLiteral("-50") << false;
+        QTest::newRow("letters") << QStringLiteral("fifty") << false;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void frequencyBounds()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        dlgAcVoltageFreq *dialog = dlgAcVoltageFreq::instance();
+        dialog->currCalFreq = 55.0f;
+        CalibrationUser user(device());
+        user.frequencies << text << QStringLiteral("45");
+        QStringList shown;
+        user.frequencyShown = [&shown](dlgAcVoltageFreq *d) {
+            shown << d->txtAcVoltageCalFreq->text() + QLatin1Char('|') + d->txtAcVoltageCalFreq->selectedText();
+        };
+        dialog->showModal(m_console);
+        QVERIFY(!user.timedOut);
+        QVERIFY(!dialog->isVisible());
+
+        if (accepted) {
+            QCOMPARE(user.messageTexts, QStringList());
+            QCOMPARE(dialog->currCalFreq, text.toFloat());
+        } else {
+            QCOMPARE(user.messageTexts,
+                     QStringList{QStringLiteral("For AC voltage source frequency, you must enter a value between 1 and 100")});
+            // The last accepted value, all of it selected, then 45 accepted.
+            QCOMPARE(shown.size(), 2);
+            QVERIFY(shown[0].startsWith(QStringLiteral("55|")));
+            QCOMPARE(shown[1], QStringLiteral("55|55"));
+            QCOMPARE(dialog->currCalFreq, 45.0f);
+        }
+    }
+
+    // Restoring a default calibration runs as a console command: its block,
+    // the tab's status line, and the console usable again.
+    void restoreDefault_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("statusText"); // empty: a failure, the label hidden
+        QTest::newRow("current") << kCurrent << QString() << QStringLiteral("Default Current Calibration Restored");
+        QTest::newRow("voltage") << kVoltage << QString() << QStringLiteral("Default Voltage Calibration Restored");
+        QTest::newRow("current, no reply") << kCurrent << QStringLiteral("no-reply,cmd=209,step=4") << QString();
+        QTest::newRow("voltage, no reply") << kVoltage << QStringLiteral("no-reply,cmd=210,step=4") << QString();
+    }
+    void restoreDefault()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, fault);
+        QFETCH(QString, statusText);
+        if (!fault.isEmpty())
+            m_kit->addFault(fault);
+        m_console->showCalStatus(mode, true);
+        QPushButton *button = mode == kCurrent ? m_console->cmdDoDefCurrentCalibrate : m_console->cmdDoDefVoltageCalibrate;
+        CalibrationUser user(device());
+        button->click();
+        QVERIFY(!button->isEnabled());
+        QVERIFY(!statusLabel(mode)->isVisible());
+        QTRY_VERIFY(button->isEnabled());
+
+        QCOMPARE(sent().size(), 1);
+        QCOMPARE(sent().first(), (Block{quint16(mode == kCurrent ? 209 : 210), 2, 1}));
+        QCOMPARE(statusLabel(mode)->isVisible(), !statusText.isEmpty());
+        if (statusText.isEmpty()) {
+            QCOMPARE(user.messageTexts, QStringList{CommonRoutines::buildErrorMessage(
+                                            FailureCode::kNoReply, zentraPrCmdForm::StepGetResult)});
+        } else {
+            QCOMPARE(user.messageTexts, QStringList());
+            QCOMPARE(statusLabel(mode)->text(), statusText);
+        }
+        QCOMPARE(mainForm::tag(button), QStringLiteral("0"));
+        QVERIFY(m_console->mainAppTab->tabBar()->isEnabled());
     }
 
     void showCalStatus_data()
