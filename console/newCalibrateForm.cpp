@@ -223,8 +223,8 @@ void newCalibrateForm::Form_Activate()
 {
     if (!firstActivation)
         return;
-    // Cleared before the frequency dialog opens: its closing activates this
-    // window again while the handler still runs.
+    // Cleared first: no activation that arrives while the frequency dialog
+    // is up may start a second sequence.
     firstActivation = false;
     if (calibrationMode == VoltageMode) {
         dlgAcVoltageFreq *freqDialog = dlgAcVoltageFreq::instance();

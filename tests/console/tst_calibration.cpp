@@ -143,6 +143,11 @@ private:
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             messageTexts << box->text();
             press(box->button(QMessageBox::Ok));
+            // A desktop's window system activates the window under a box
+            // that closes; the offscreen platform does not, so it is done
+            // here as the desktop would.
+            if (QWidget *under = box->parentWidget())
+                QTimer::singleShot(0, under, [under] { under->window()->activateWindow(); });
         } else if (auto *freq = qobject_cast<dlgAcVoltageFreq *>(modal)) {
             if (frequencyShown)
                 frequencyShown(freq);
