@@ -378,6 +378,28 @@ private slots:
                                          accuracy(true)}));
     }
 
+    // The point being measured is the row shown in swapped colours.
+    void currentPointIsHighlighted()
+    {
+        CalibrationUser user(device());
+        user.finish = CalibrationUser::PressCancel;
+        QList<int> highlighted;
+        user.hook = [&](newCalibrateForm *dialog) {
+            if (!dialog->cmdOK->isEnabled())
+                return false;
+            const QColor text = dialog->palette().color(QPalette::ButtonText);
+            for (int i = 0; i < newCalibrateForm::kRowCount; ++i) {
+                const bool swapped = dialog->lblApplied[i]->palette().color(QPalette::Window) == text
+                                     && dialog->lblMeasured[i]->palette().color(QPalette::Window) == text;
+                if (swapped)
+                    highlighted << i;
+            }
+            return false;
+        };
+        runNewCalibration(kCurrent, user);
+        QCOMPARE(highlighted, (QList<int>{0, 1, 2, 3, 4, 5}));
+    }
+
     // Enter in the entry box moves the focus to OK without pressing it.
     void enterMovesTheFocusToOk()
     {
