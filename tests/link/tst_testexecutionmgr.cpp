@@ -394,7 +394,7 @@ private slots:
         });
         int groups = 0;
         connect(service, &TestExecutionMgr::tripBandDataAcquired, context, [&] {
-            log->logData(kPoints);
+            log->logData(kPoints, service->ieVals(), service->tdMinVals(), service->tdMaxVals());
             if (++groups < kGroups)
                 service->getTripBandDataPoints(roadBreaker, kPoints, 3.0f + float(groups), 0.2f, 0xE000);
         });
