@@ -4,6 +4,8 @@
 #   GUI) or a header of the windows (app/, testing/, console/);
 # - the register layer (link/bus/) includes anything of the project outside
 #   link/bus/ and platform/ (a service, the link, a record);
+# - a record (records/) includes a service or the link (link/ outside
+#   link/bus/);
 # - a message text is asked for by a bare number instead of its MsgId name.
 #
 #   cmake -DSOURCE_DIR=<tree> -DQT_CORE_HEADER_DIRS=<dir|dir|...> -P checkFloors.cmake
@@ -66,6 +68,8 @@ foreach(file IN LISTS coreFiles)
       list(APPEND faults "${file} includes the window header \"${header}\"")
     elseif(file MATCHES "^link/bus/" AND NOT header MATCHES "^(link/bus|platform)/")
       list(APPEND faults "${file} (register layer) includes \"${header}\" from a floor above it")
+    elseif(file MATCHES "^records/" AND header MATCHES "^link/" AND NOT header MATCHES "^link/bus/")
+      list(APPEND faults "${file} (records) includes \"${header}\" from a floor above it")
     endif()
   endforeach()
 endforeach()
