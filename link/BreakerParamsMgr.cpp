@@ -2,7 +2,7 @@
 
 #include "link/CommandBlockWriter.h"
 #include "link/KitCommandTable.h"
-#include "link/bus/motorolaConvert.h"
+#include "bus/motorolaConvert.h"
 #include "records/breaker.h"
 
 #include <stdexcept>

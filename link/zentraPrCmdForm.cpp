@@ -4,9 +4,9 @@
 #include "link/KitCommandTable.h"
 #include "link/ZentPrCmdCompletion.h"
 #include "link/ZentraProtocol.h"
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/RegisterBus.h"
-#include "link/bus/StrConvert.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/RegisterBus.h"
+#include "bus/StrConvert.h"
 
 #include <QTimer>
 

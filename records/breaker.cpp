@@ -1,7 +1,7 @@
 #include "records/breaker.h"
 
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/StrConvert.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/StrConvert.h"
 #include "records/GenPurposeFormatRoutines.h"
 #include "records/RegisterFields.h"
 #include "records/StringsDatabase.h"

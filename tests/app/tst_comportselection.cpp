@@ -2,8 +2,8 @@
 // and every one created afterwards; Cancel changes nothing.
 #include "app/dlgComPortSelection.h"
 #include "app/disableSysClose.h"
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/RegisterControlRegistry.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/RegisterControlRegistry.h"
 #include "link/genModbusReadWriteForm.h"
 #include "link/zentraPrCmdForm.h"
 #include "resources/MessageIds.h"

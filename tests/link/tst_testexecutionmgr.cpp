@@ -2,7 +2,7 @@
 // link (zero delays): the command blocks it writes, how it reads each reply,
 // the status double read and the trip-band arrays.
 #include "link/TestExecutionMgr.h"
-#include "link/bus/motorolaConvert.h"
+#include "bus/motorolaConvert.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/AnsiCodec.h"
 #include "records/breaker.h"
