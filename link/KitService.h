@@ -1,7 +1,7 @@
 #pragma once
 
-#include "link/ZentPrCmdCompletion.h"
 #include "bus/ModbusRegisterControl.h"
+#include "link/ZentPrCmdCompletion.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "link/genModbusReadWriteForm.h"
 
-#include "link/ModbusCmdCompletion.h"
 #include "bus/ModbusRegisterControl.h"
 #include "bus/ModbusResult.h"
 #include "bus/RegisterBus.h"
+#include "link/ModbusCmdCompletion.h"
 
 #include <QTimer>
 

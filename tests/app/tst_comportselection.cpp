@@ -1,7 +1,7 @@
 // The COM port dialog: its choice reaches every register control then alive
 // and every one created afterwards; Cancel changes nothing.
-#include "app/dlgComPortSelection.h"
 #include "app/disableSysClose.h"
+#include "app/dlgComPortSelection.h"
 #include "bus/ModbusRegisterControl.h"
 #include "bus/RegisterControlRegistry.h"
 #include "link/genModbusReadWriteForm.h"

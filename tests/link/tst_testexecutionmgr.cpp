@@ -1,8 +1,8 @@
 // The test execution service against a scripted kit over the real command
 // link (zero delays): the command blocks it writes, how it reads each reply,
 // the status double read and the trip-band arrays.
-#include "link/TestExecutionMgr.h"
 #include "bus/motorolaConvert.h"
+#include "link/TestExecutionMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/AnsiCodec.h"
 #include "records/breaker.h"
