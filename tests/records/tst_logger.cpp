@@ -259,6 +259,32 @@ private slots:
         QCOMPARE(contents(log->fileSpec()), expected);
         log->setIsEnabled(false);
     }
+
+    // The caller hands the three lists over: the shortest bounds the lines.
+    void logDataStopsAtTheShortestList_data()
+    {
+        QTest::addColumn<QVector<float>>("ie");
+        QTest::addColumn<QVector<float>>("tdMin");
+        QTest::addColumn<QVector<float>>("tdMax");
+        const QVector<float> two{1, 2};
+        const QVector<float> one{1};
+        QTest::newRow("Ie short") << one << two << two;
+        QTest::newRow("tdMin short") << two << one << two;
+        QTest::newRow("tdMax short") << two << two << one;
+    }
+
+    void logDataStopsAtTheShortestList()
+    {
+        QFETCH(QVector<float>, ie);
+        QFETCH(QVector<float>, tdMin);
+        QFETCH(QVector<float>, tdMax);
+        tripBandLogger *log = tripBandLogger::instance();
+        log->setIsEnabled(true);
+        log->setIsEnabled(true); // drop the header
+        QVERIFY_THROWS_EXCEPTION(LoggerError, log->logData(2, ie, tdMin, tdMax));
+        QCOMPARE(contents(log->fileSpec()), (kGap + "1\t1\t1" + QString(19, ' ') + "\r\n").toLatin1());
+        log->setIsEnabled(false);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLogger)
