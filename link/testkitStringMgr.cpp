@@ -17,8 +17,8 @@ testkitStringMgr *testkitStringMgr::instance()
     return mgr;
 }
 
-// Creating the service reads the cache through the database, unless a record
-// has already had it read.
+// The shared database reads "str.db" on its first use, by this service or by
+// a record; sets a record had read stay known here.
 testkitStringMgr::testkitStringMgr() : m_db(*StringsDatabase::instance())
 {
 }

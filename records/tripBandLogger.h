@@ -7,9 +7,8 @@
 
 // "tripBand.log" in the program's folder, without time stamps: a header,
 // then one line per trip-band data point of the kit's reply (Ie, tab, tdMin,
-// tab, tdMax padded to 20 characters). Every call
-// that writes passes LoggerError 2000 to the caller (setIsEnabled,
-// logHeader, logData).
+// tab, tdMax padded to 20 characters). Every call that writes passes
+// LoggerError 2000 to the caller (setIsEnabled, logHeader, logData).
 class tripBandLogger : public HeaderedLogger
 {
 public:
@@ -19,8 +18,8 @@ public:
 
     // One line for each of the first numSamples points of a trip-band reply,
     // as the test execution service holds it (ieVals, tdMinVals, tdMaxVals).
-    // Asking for more points than it holds writes the lines it has, then
-    // throws LoggerError kSubscriptOutOfRange.
+    // Asking for more points than the shortest list holds writes the lines
+    // it has, then throws LoggerError kSubscriptOutOfRange.
     void logData(int numSamples, const QVector<float> &ie, const QVector<float> &tdMin,
                  const QVector<float> &tdMax);
 
