@@ -1,7 +1,7 @@
 # Fails when a file includes across its floor:
-# - the core (platform/, bus/, records/, link/, resources/) includes a Qt header of
-#   any module but Core, SerialBus and SerialPort (widgets, print support,
-#   GUI) or a header of the windows (app/, testing/, console/);
+# - the core (platform/, bus/, records/, link/, resources/) includes a Qt
+#   header of any module but Core, SerialBus and SerialPort (widgets, print
+#   support, GUI) or a header of the windows (app/, testing/, console/);
 # - the register layer (bus/) includes anything of the project outside bus/
 #   and platform/ (a service, the link, a record);
 # - a record (records/) includes a service or the link (link/);
