@@ -7,7 +7,7 @@
 #include "link/CommonRoutines.h"
 #include "link/FailureCode.h"
 #include "link/zentraPrCmdForm.h"
-#include "link/bus/motorolaConvert.h"
+#include "bus/motorolaConvert.h"
 #include "link/testkitStringMgr.h"
 #include "platform/ProgramPaths.h"
 #include "records/GenPurposeFormatRoutines.h"
