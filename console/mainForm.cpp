@@ -6,6 +6,7 @@
 #include "console/ConsoleCommand.h"
 #include "console/FieldValidation.h"
 #include "console/SourceCommandTexts.h"
+#include "console/newCalibrateForm.h"
 #include "console/staticTripUnitInfoDisplayForm.h"
 #include "link/BreakerParamsMgr.h"
 #include "link/CurrentSrc.h"
@@ -204,6 +205,10 @@ void mainForm::buildTabs()
     lblVoltageSrcCalStatus->setFont(bold);
     column(calibrate, {cmdDoNewCurrentCalibrate, cmdDoDefCurrentCalibrate, lblCurrentSrcCalStatus,
                        cmdDoNewVoltageCalibrate, cmdDoDefVoltageCalibrate, lblVoltageSrcCalStatus});
+    connect(cmdDoDefCurrentCalibrate, &QPushButton::clicked, this, &mainForm::cmdDoDefCurrentCalibrate_Click);
+    connect(cmdDoDefVoltageCalibrate, &QPushButton::clicked, this, &mainForm::cmdDoDefVoltageCalibrate_Click);
+    connect(cmdDoNewCurrentCalibrate, &QPushButton::clicked, this, &mainForm::cmdDoNewCurrentCalibrate_Click);
+    connect(cmdDoNewVoltageCalibrate, &QPushButton::clicked, this, &mainForm::cmdDoNewVoltageCalibrate_Click);
 
     QWidget *power = page("Set Power Source");
     txtDcCurrentSrcSetting = box(power, QStringLiteral("txtDcCurrentSrcSetting"));
@@ -442,6 +447,71 @@ void mainForm::mainAppTab_Click()
     default:
         break;
     }
+}
+
+void mainForm::cmdDoDefCurrentCalibrate_Click()
+{
+    lblCurrentSrcCalStatus->hide();
+    setTag(cmdDoDefCurrentCalibrate, QString::number(kFocusAfterCommandTag));
+    ConsoleCommand::on(*this, myCalibrationMgr)
+        .ending(&calibrationMgr::defCurrentCalibrationRestored,
+                [this] { return showCalibrateTabStatus(lblCurrentSrcCalStatus, MsgId::kDefaultCurrentCalibrationRestored); })
+        .send([this] { myCalibrationMgr->restoreDefaultCurrentCalibration(); });
+}
+
+void mainForm::cmdDoDefVoltageCalibrate_Click()
+{
+    lblVoltageSrcCalStatus->hide();
+    setTag(cmdDoDefVoltageCalibrate, QString::number(kFocusAfterCommandTag));
+    ConsoleCommand::on(*this, myCalibrationMgr)
+        .ending(&calibrationMgr::defVoltageCalibrationRestored,
+                [this] { return showCalibrateTabStatus(lblVoltageSrcCalStatus, MsgId::kDefaultVoltageCalibrationRestored); })
+        .send([this] { myCalibrationMgr->restoreDefaultVoltageCalibration(); });
+}
+
+// A new calibration runs in its own modal dialog with services of its own,
+// so the console stays as it is meanwhile.
+void mainForm::cmdDoNewCurrentCalibrate_Click()
+{
+    lblCurrentSrcCalStatus->hide();
+    newCalibrateForm::instance()->setCalibrationMode(newCalibrateForm::CurrentMode);
+    newCalibrateForm::instance()->showModal(this);
+}
+
+void mainForm::cmdDoNewVoltageCalibrate_Click()
+{
+    lblVoltageSrcCalStatus->hide();
+    newCalibrateForm::instance()->setCalibrationMode(newCalibrateForm::VoltageMode);
+    newCalibrateForm::instance()->showModal(this);
+}
+
+void mainForm::showCalStatus(int theCalType, bool wasCalSuccessful)
+{
+    QLabel *status = nullptr;
+    int messageId = 0;
+    if (theCalType == newCalibrateForm::CurrentMode) {
+        status = lblCurrentSrcCalStatus;
+        messageId = MsgId::kNewCurrentCalibrationSettingsApplied;
+    } else if (theCalType == newCalibrateForm::VoltageMode) {
+        status = lblVoltageSrcCalStatus;
+        messageId = MsgId::kNewVoltageCalibrationSettingsApplied;
+    } else {
+        return;
+    }
+    if (wasCalSuccessful)
+        showCalibrateTabStatus(status, messageId);
+    else
+        status->hide();
+}
+
+QString mainForm::showCalibrateTabStatus(QLabel *status, int messageId)
+{
+    status->setText(MessageTable::text(messageId));
+    QPalette black = status->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    status->setPalette(black);
+    status->show();
+    return QString();
 }
 
 void mainForm::cmdShowStaticTripUnitInfo_Click()
