@@ -213,9 +213,9 @@ struct Timeline
         double sendPath = 0;  // bus to kit beyond Qt's frame gap: the port's write, the pty
         double replyPath = 0; // kit to bus beyond the kit's pacing: its reply timer, the pty, Qt's read
         double delivery = 0;  // bus to the link's completion handler
-        double rounding = 0;  // the kit's character time beyond the line's
+        double kitPacing = 0; // the kit's character time beyond the line's
 
-        double total() const { return timerLate + sendPath + replyPath + delivery + rounding; }
+        double total() const { return timerLate + sendPath + replyPath + delivery + kitPacing; }
     };
 
     Breakdown breakdown(const QStringList &transcript, bool paced) const
@@ -234,7 +234,7 @@ struct Timeline
             b.replyPath += bus->finished[i] - atKit[i] - pacing;
             b.delivery += atLink[i] - bus->finished[i];
             if (paced)
-                b.rounding += pacing - wireMs(t);
+                b.kitPacing += pacing - wireMs(t);
         }
         b.transactions = std::max(0, n - 1);
         return b;
@@ -254,7 +254,7 @@ void printBreakdown(const Timeline::Breakdown &b, double floorMs, bool paced)
     row(paced ? "kit to bus past pacing (kit timer, pty)" : "kit to bus (pty, Qt's read)", b.replyPath);
     row("bus to link's completion handler", b.delivery);
     if (paced)
-        row("kit's pacing beyond the wire time", b.rounding);
+        row("kit's pacing beyond the wire time", b.kitPacing);
     row("all of it", b.total());
 }
 
@@ -511,6 +511,7 @@ void benchIdle()
             QTimer::singleShot(kWaitMs, Qt::PreciseTimer, dialog, [&, dialog] {
                 const ProcessUsage end = ProcessUsage::now();
                 const double waited = wall.nsecsElapsed() / 1e6 - wallStart;
+                // Less the one wake-up that ends the wait: this timer's.
                 std::printf("  CPU %.2f ms over %.0f ms (%.3f%%), %ld wake-ups\n", end.cpuMs - start.cpuMs,
                             waited, 100.0 * (end.cpuMs - start.cpuMs) / waited, end.wakeups - start.wakeups - 1);
                 // The road ends by the cancel's message box.
