@@ -57,6 +57,43 @@ public:
     void lockControlsDuringTest() override { calls << QStringLiteral("lock"); }
     void unlockControlsAfterTest() override { calls << QStringLiteral("unlock"); }
     bool isOverloadSelected() const override { return overload; }
+    void displayAutoDismissingMessageBox(const QString &text, const QString &title) override
+    {
+        calls << QStringLiteral("dismissing ") + title;
+        messages << text;
+    }
+    ManualSettingsInput manual;
+    void fillManualSettings(float, float, float, int, bool) override { calls << QStringLiteral("fill manual"); }
+    ManualSettingsInput manualSettingsInput() const override { return manual; }
+    void showManualStartPanel(const QString &) override { calls << QStringLiteral("manual start panel"); }
+    void setManualSetupText(const QString &) override { calls << QStringLiteral("manual setup"); }
+    QList<int> listsShown;
+    QStringList lastEntries;
+    void showUserSelectList(int listId, const QString &, const QStringList &entries, int, bool) override
+    {
+        calls << QStringLiteral("pick list %1").arg(listId);
+        listsShown << listId;
+        lastEntries = entries;
+    }
+    AutoStepInput autoInput;
+    void showAutoPanel(const QString &, float, float, float, bool, bool, bool) override
+    {
+        calls << QStringLiteral("auto panel");
+    }
+    AutoStepInput autoStepInput() const override { return autoInput; }
+    void freezeAutoStepSettings(bool) override {}
+    QList<QStringList> rows;
+    void addResultRow(const QStringList &columns) override { rows << columns; }
+    void completeLastResultRow(const QString &tdActual, const QString &result, const QString &last) override
+    {
+        if (!rows.isEmpty()) {
+            rows.last()[4] = tdActual;
+            rows.last()[5] = result;
+            rows.last()[6] = last;
+        }
+    }
+    void clearResults() override { rows.clear(); }
+    void showAutoTestsFinished() override { calls << QStringLiteral("finished"); }
 };
 
 // A machine and the window it drives.
@@ -140,7 +177,7 @@ private slots:
         QTest::newRow("status poll tick in 19 and 22") << "poll timer" << QList<int>{19, 22} << 0x5009 << "";
     }
 
-    // In a state it expects, a handler shows nothing and keeps the window;
+    // In a state it expects, a handler shows no failure and keeps the window;
     // in any other it shows the code's text with the state and unloads,
     // doing nothing else.
     void guardedHandlers()
@@ -157,7 +194,10 @@ private slots:
             handlers().value(handler)(machine);
             const QString where = handler + QStringLiteral(" in state %1").arg(state);
             if (expected.contains(state)) {
-                QVERIFY2(window.calls.isEmpty(), qPrintable(where + QStringLiteral(": ") + window.calls.join(u',')));
+                // The state's own work follows (states 7 and 8 end the run by design).
+                QVERIFY2(window.messages.isEmpty(), qPrintable(where + QStringLiteral(": ") + window.messages.join(u',')));
+                QVERIFY2(window.loaded || (handler == QStringLiteral("B scannerStopped") && (state == 7 || state == 8)),
+                         qPrintable(where));
             } else {
                 QCOMPARE(window.calls, (QStringList{QStringLiteral("message"), QStringLiteral("unload")}));
                 QCOMPARE(window.messages.value(0), CommonRoutines::buildErrorMessage(failureCode, state) + suffix);
