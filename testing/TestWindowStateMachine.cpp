@@ -37,6 +37,12 @@ QString boolText(bool value)
 }
 
 constexpr int kMaxNoHardwareRetries = 15;
+int timerIntervalForTests = 0;
+
+int timerInterval()
+{
+    return timerIntervalForTests > 0 ? timerIntervalForTests : TestWindowStateMachine::kTimerIntervalMs;
+}
 constexpr int kLastSystemList = 6;
 constexpr int kBreakerAndTripUnitLines = 3;
 constexpr int kTripUnitBreakerAndProtectionLines = 11;
@@ -227,6 +233,11 @@ TestWindowStateMachine::~TestWindowStateMachine()
         disconnect(c);
 }
 
+void TestWindowStateMachine::setTimerIntervalForTests(int ms)
+{
+    timerIntervalForTests = ms;
+}
+
 void TestWindowStateMachine::setTestedBreakerInfo(TkStoredTestFileData *theData)
 {
     m_testedBreaker = theData ? &theData->theBreaker() : nullptr;
@@ -399,7 +410,7 @@ void TestWindowStateMachine::myBreakerParmsMgr_noHardwareConnected()
         return;
     if (m_noHardwareRetryCount < kMaxNoHardwareRetries) {
         ++m_noHardwareRetryCount;
-        delayAfterBreakerParmsScannerStartedTimer->start(kTimerIntervalMs);
+        delayAfterBreakerParmsScannerStartedTimer->start(timerInterval());
         return;
     }
     failAndUnload(MessageTable::text(MsgId::kTripUnitNotCurrentlyConnected));
@@ -438,7 +449,7 @@ void TestWindowStateMachine::myBreakerParmsMgr_scannerStarted(bool)
     m_testState = StateScannerRunning;
     m_lastScanErrorCode = 0;
     m_noHardwareRetryCount = 0;
-    delayAfterBreakerParmsScannerStartedTimer->start(kTimerIntervalMs);
+    delayAfterBreakerParmsScannerStartedTimer->start(timerInterval());
 }
 
 void TestWindowStateMachine::myBreakerParmsMgr_scannerStopped()
@@ -490,7 +501,7 @@ void TestWindowStateMachine::myTestExecutionMgr_automaticTestStartRequestIssued(
     m_lastTestErrorCode = 0;
     if (status == 0) {
         m_testState = StateAutomaticRunning;
-        pollTestStatusTimer->start(kTimerIntervalMs);
+        pollTestStatusTimer->start(timerInterval());
         return;
     }
     showAutoTestResult(m_currentAutoTestIndex, status);
@@ -539,7 +550,7 @@ void TestWindowStateMachine::myTestExecutionMgr_automaticTripTestStatusObtained(
 {
     trace(QStringLiteral("T T ASTAT ") + stateText() + QStringLiteral("  ") + boolText(isTestComplete));
     if (!isTestComplete) {
-        pollTestStatusTimer->start(kTimerIntervalMs);
+        pollTestStatusTimer->start(timerInterval());
         return;
     }
     showAutoTestResult(m_currentAutoTestIndex, 0);
@@ -589,7 +600,7 @@ void TestWindowStateMachine::myTestExecutionMgr_manualTestStartRequestIssued(int
         return;
     }
     m_testState = StateManualRunning;
-    pollTestStatusTimer->start(kTimerIntervalMs);
+    pollTestStatusTimer->start(timerInterval());
 }
 
 void TestWindowStateMachine::myTestExecutionMgr_manualTestStopRequestIssued()
@@ -622,7 +633,7 @@ void TestWindowStateMachine::myTestExecutionMgr_manualTripTestStatusObtained(boo
 {
     trace(QStringLiteral("T T MSTAT ") + stateText() + QStringLiteral("  ") + boolText(isTestComplete));
     if (!isTestComplete) {
-        pollTestStatusTimer->start(kTimerIntervalMs);
+        pollTestStatusTimer->start(timerInterval());
         return;
     }
     const TripTestData results = theResults ? *theResults : TripTestData();

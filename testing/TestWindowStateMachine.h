@@ -171,6 +171,9 @@ public:
     // protection lists.
     static const std::array<int, 7> kSystemListOrder;
 
+    // Tests only: the interval of both timers (1000 ms; 0 restores it).
+    static void setTimerIntervalForTests(int ms);
+
     // Tests only: puts the machine in a state without the road to it.
     void setTestStateForTests(int state) { m_testState = state; }
 

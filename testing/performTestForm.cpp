@@ -208,8 +208,16 @@ void performTestForm::Form_Load()
     const int offScreen = 2 * (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size().width() : 1920);
     cmdDummyManual->move(offScreen, cmdDummyManual->y());
     cmdDummyAuto->move(offScreen, cmdDummyAuto->y());
-    for (QFrame *frame : panels())
+    // The one instance is shown again for each run: it starts as the layout
+    // stores it, not locked as the last run may have left it.
+    for (QFrame *frame : panels()) {
         frame->hide();
+        frame->setEnabled(true);
+    }
+    for (QPushButton *b : {cmdGoManualtripTest, cmdCancelManualTripTest, cmdAutoTestButton, cmdCancelAutoTest})
+        b->setEnabled(true);
+    cmdDummyManual->setEnabled(false);
+    cmdDummyAuto->setEnabled(false);
     lblPleaseWait->hide();
     m_machine->load();
 }
