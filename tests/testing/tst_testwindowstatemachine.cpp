@@ -330,6 +330,42 @@ private slots:
         }
     }
 
+    void cancelBeforeATestRuns_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("manualCancel");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("manual, scanner stopping") << 6 << true << "B scannerStopped";
+        QTest::newRow("automatic, scanner stopping") << 5 << false << "B scannerStopped";
+        QTest::newRow("automatic, configuration asked for") << 14 << false << "T automaticTripTestCfgInfoObtained";
+        QTest::newRow("automatic, step point asked for") << 13 << false << "T tripBandDataAcquired";
+    }
+
+    // Cancel while the request before a test start is out: its reply closes
+    // the window, and no test is started at the kit only to be stopped.
+    void cancelBeforeATestRuns()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, manualCancel);
+        QFETCH(QString, reply);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        Fixture f;
+        f.machine.load();
+        f.window.calls.clear();
+        f.machine.setTestStateForTests(state);
+        if (manualCancel)
+            f.machine.cmdCancelManualTripTest_Click();
+        else
+            f.machine.cmdCancelAutoTest_Click();
+        QVERIFY(f.machine.cancelRequested());
+        handlers().value(reply)(f.machine);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(f.window.calls, (QStringList{QStringLiteral("lock"), QStringLiteral("unload")}));
+        QCOMPARE(kit.device().commandsReceived().size(), 0);
+    }
+
     // The window's unload: service events stop arriving, both timers stop,
     // the trip-band log goes off, and nothing is sent to the kit.
     void unloadReleasesEverything()
