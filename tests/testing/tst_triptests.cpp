@@ -4,11 +4,13 @@
 #include "console/mainForm.h"
 #include "link/BreakerParamsMgr.h"
 #include "platform/ProgramPaths.h"
+#include "records/ManualTestLogger.h"
 #include "records/breaker.h"
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitScenario.h"
 #include "link/testkitStringMgr.h"
 #include "support/KitConnection.h"
+#include "support/LogLines.h"
 #include "support/StringsDbFile.h"
 #include "testing/TestWindowStateMachine.h"
 #include "testing/dlgAutoDismissOkMsgBox.h"
@@ -270,6 +272,30 @@ private slots:
         QCOMPARE(pilot.boxes.count(QStringLiteral("trevond|This test will trip the circuit breaker.  The circuit "
                                                   "breaker should be closed before starting this test.")),
                  levels.size());
+        QVERIFY(!w->isLoaded());
+    }
+
+    // The same run over a serial line with the link's own timing; its
+    // result goes to the manual-test log.
+    void manualTestOverASerialLine()
+    {
+        KitConnection kit(KitConnection::OverPty);
+        QString error;
+        QVERIFY2(kit.start(&error), qPrintable(error));
+        ManualTestLogger *log = ManualTestLogger::instance();
+        log->setIsEnabled(true);
+        const int headerLines = LogLines::fileContents(log->fileSpec()).count("\r\n");
+        Autopilot pilot(performTestForm::instance(), 60000);
+        pilot.then(enterManualSettings(QStringLiteral("12.5"), QString(), QString(), false));
+        pilot.then(startManualTest());
+        open(Machine::ModeManual, true);
+        log->setIsEnabled(false);
+        QVERIFY(!pilot.timedOut);
+        QCOMPARE(pilot.messages, QStringList());
+        QCOMPARE(injectionLevels(pilot.boxes), QList<float>{12.5f});
+        QCOMPARE(blocksOf(kit, 303), 1);
+        const QByteArray contents = LogLines::fileContents(log->fileSpec());
+        QCOMPARE(contents.count("\r\n"), headerLines + 1);
         QVERIFY(!w->isLoaded());
     }
 
