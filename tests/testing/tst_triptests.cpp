@@ -4,7 +4,9 @@
 #include "console/mainForm.h"
 #include "link/BreakerParamsMgr.h"
 #include "platform/ProgramPaths.h"
+#include "records/AutoTestLogger.h"
 #include "records/ManualTestLogger.h"
+#include "records/SingLineAutTstLog.h"
 #include "records/breaker.h"
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitScenario.h"
@@ -312,6 +314,10 @@ private slots:
             << "kit-error=44,cmd=304,times=1"
             << "The level of injection current specified\t\r\nis out of the trip unit range.  Test aborted."
             << QList<int>{298, 300, 301, 299, 302, 304, 314, 303};
+        QTest::newRow("kit error while scanning: scanner off, error cleared, 319")
+            << "kit-error=9,cmd=300,times=1"
+            << "The following error occurred\t\r\nat the Varnel:\t\r\n\t\r\nBreaker not connected"
+            << QList<int>{298, 300, 299, 311};
         QTest::newRow("another kit error in one status reply: 319 with the kit's text")
             << "kit-error=9,cmd=304,times=1"
             << "The following error occurred\t\r\nat the Varnel:\t\r\n\t\r\nBreaker not connected"
@@ -467,6 +473,10 @@ private slots:
         QVERIFY(kit.start());
         if (!fault.isEmpty())
             kit.addFault(fault);
+        AutoTestLogger::instance()->setIsEnabled(true);
+        SingLineAutTstLog::instance()->setIsEnabled(true);
+        const int autoHeader = LogLines::fileContents(AutoTestLogger::instance()->fileSpec()).count("\r\n");
+        const int tripsHeader = LogLines::fileContents(SingLineAutTstLog::instance()->fileSpec()).count("\r\n");
         Autopilot pilot(performTestForm::instance());
         QStringList seen;
         pilot.then([](performTestForm *w) {
@@ -498,6 +508,53 @@ private slots:
         }
         QCOMPARE(blocksOf(kit, 305), 3);
         QCOMPARE(blocksOf(kit, 306), fault.isEmpty() ? 3 : 2);
+        AutoTestLogger::instance()->setIsEnabled(false);
+        SingLineAutTstLog::instance()->setIsEnabled(false);
+        // One line per test measured in the single-line log; the refused
+        // start and the untestable band leave none there.
+        const int measured = fault.isEmpty() ? 3 : 2;
+        QCOMPARE(LogLines::fileContents(SingLineAutTstLog::instance()->fileSpec()).count("\r\n"),
+                 tripsHeader + measured);
+        const QByteArray autoLog = LogLines::fileContents(AutoTestLogger::instance()->fileSpec());
+        QCOMPARE(autoLog.count("--Not Testable--"), 1);
+        QCOMPARE(autoLog.count("Err: 44  TEST MNGR PARAMETER ERROR"), fault.isEmpty() ? 0 : 1);
+        QVERIFY(autoLog.count("\r\n") > autoHeader);
+        QVERIFY(!w->isLoaded());
+    }
+
+    void automaticKitError_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("parameter error: 337")
+            << 44 << "The level of injection current specified\t\r\nis out of the trip unit range.  Test aborted.";
+        QTest::newRow("another error: 319 with the kit's text")
+            << 9 << "The following error occurred\t\r\nat the Varnel:\t\r\n\t\r\nBreaker not connected";
+    }
+
+    // A kit error in one status reply of a running test: the error is
+    // cleared and the test stopped before the window says so and closes.
+    void automaticKitError()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        kit.addFault(QStringLiteral("kit-error=%1,cmd=307,times=1").arg(code));
+        Autopilot pilot(performTestForm::instance());
+        pilot.then([](performTestForm *w) {
+            if (!usable(w->frameGoAutoTest, w->cmdAutoTestButton))
+                return false;
+            w->chkDoStepModeAuto->setCheckState(Qt::Unchecked);
+            Autopilot::press(w->cmdAutoTestButton);
+            return true;
+        });
+        open(Machine::ModeAutomatic, true);
+        QVERIFY(!pilot.timedOut);
+        QCOMPARE(pilot.messages, QStringList{message});
+        QCOMPARE(blocksOf(kit, 314), 1);
+        QCOMPARE(lastCommand(kit), 306);
+        QCOMPARE(blocksOf(kit, 305), 1);
         QVERIFY(!w->isLoaded());
     }
 
