@@ -7,6 +7,8 @@
 #include "link/zentraPrCmdForm.h"
 #include "platform/ProgramPaths.h"
 #include "records/MaintenanceLogger.h"
+#include "resources/MessageIds.h"
+#include "resources/MessageTable.h"
 #include "records/TkStoredTestFileData.h"
 #include "records/tripBandLogger.h"
 #include "simkit/SimKitDevice.h"
@@ -327,6 +329,51 @@ private slots:
                      (QStringList{QStringLiteral("message"), QStringLiteral("unload")}));
             QVERIFY(!machine.isBound());
             QCOMPARE(zentraPrCmdForm::instance()->cmdCompleteHandler, &before);
+        }
+    }
+
+    void settingsChecked_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QStringList>("input"); // start, increment, end
+        QTest::addColumn<bool>("step");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("manual, start not a number") << false << QStringList{"x", "1", "2"} << false << false;
+        QTest::newRow("manual, negative start") << false << QStringList{"-1", "1", "2"} << false << false;
+        QTest::newRow("manual, start 0 accepted") << false << QStringList{"0", "", ""} << false << true;
+        QTest::newRow("manual step, negative end") << false << QStringList{"10", "5", "-1"} << true << false;
+        QTest::newRow("manual step, increment not a number") << false << QStringList{"10", "x", "20"} << true << false;
+        QTest::newRow("manual step, negative increment accepted") << false << QStringList{"20", "-5", "10"} << true << true;
+        QTest::newRow("manual, step boxes not read without step mode") << false << QStringList{"10", "x", "-1"} << false << true;
+        QTest::newRow("automatic step, start 0 refused") << true << QStringList{"0", "1", "2"} << true << false;
+        QTest::newRow("automatic step, end 0 accepted") << true << QStringList{"1", "0.5", "0"} << true << true;
+        QTest::newRow("automatic step, increment not a number") << true << QStringList{"1", "x", "2"} << true << false;
+        QTest::newRow("automatic, step boxes not read without step mode") << true << QStringList{"x", "x", "x"} << false << true;
+    }
+
+    // Settings the kit cannot be given are refused with 335 before any
+    // request; the panel stays for the user to mend them.
+    void settingsChecked()
+    {
+        QFETCH(bool, automatic);
+        QFETCH(QStringList, input);
+        QFETCH(bool, step);
+        QFETCH(bool, accepted);
+        Fixture f;
+        f.machine.setTestStateForTests(automatic ? 4 : 24);
+        f.window.manual = {input[0], input[1], input[2], step, 0x8000};
+        f.window.autoInput = {input[0], input[1], input[2], step, false};
+        if (automatic)
+            f.machine.cmdAutoTestButton_Click();
+        else
+            f.machine.cmdCfgManualTripTestOK_Click();
+        if (accepted) {
+            QCOMPARE(f.window.messages, QStringList());
+            QVERIFY(f.window.calls.contains(QStringLiteral("lock")));
+        } else {
+            QCOMPARE(f.window.messages, QStringList{MessageTable::text(MsgId::kEnterNumericValuesSettingsStarting)});
+            QCOMPARE(f.window.calls, QStringList{QStringLiteral("message")});
+            QCOMPARE(f.machine.testState(), automatic ? 4 : 24);
         }
     }
 
