@@ -518,9 +518,7 @@ void TestWindowStateMachine::myTestExecutionMgr_automaticTestStopRequestIssued()
 {
     trace(QStringLiteral("T T AT- ") + stateText());
     if (m_testState == StateClearingAutomaticTestError) {
-        const QString text = testkitStringMgr::instance()->getDbString(kKitErrorTextSet, m_lastTestErrorCode);
-        failAndUnload(text == kParameterErrorText ? MessageTable::text(MsgId::kLevelInjectionCurrentSpecifiedOut)
-                                                  : MessageTable::text(MsgId::kFollowingErrorOccurredVarnel) + text);
+        showTestErrorAndUnload();
         return;
     }
     if (m_cancelRequested)
@@ -607,9 +605,7 @@ void TestWindowStateMachine::myTestExecutionMgr_manualTestStopRequestIssued()
 {
     trace(QStringLiteral("T T MT- ") + stateText());
     if (m_testState == StateClearingManualTestError) {
-        const QString text = testkitStringMgr::instance()->getDbString(kKitErrorTextSet, m_lastTestErrorCode);
-        failAndUnload(text == kParameterErrorText ? MessageTable::text(MsgId::kLevelInjectionCurrentSpecifiedOut)
-                                                  : MessageTable::text(MsgId::kFollowingErrorOccurredVarnel) + text);
+        showTestErrorAndUnload();
         return;
     }
     if (!m_cancelRequested && m_manualStepMode) {
@@ -721,6 +717,14 @@ void TestWindowStateMachine::pollTestStatusTimer_Timer()
         else
             t->getAutomaticTripTestStatus();
     }
+}
+
+// The test at the kit has been stopped after its error was cleared.
+void TestWindowStateMachine::showTestErrorAndUnload()
+{
+    const QString text = testkitStringMgr::instance()->getDbString(kKitErrorTextSet, m_lastTestErrorCode);
+    failAndUnload(text == kParameterErrorText ? MessageTable::text(MsgId::kLevelInjectionCurrentSpecifiedOut)
+                                              : MessageTable::text(MsgId::kFollowingErrorOccurredVarnel) + text);
 }
 
 void TestWindowStateMachine::kitErrorAndUnload(int errCode)
@@ -913,9 +917,17 @@ void TestWindowStateMachine::startManualTest()
 
 void TestWindowStateMachine::cmdCancelManualTripTest_Click()
 {
-    if (m_testState == StateScannerRunning) {
+    cancelTestPanel(StateScannerRunning, StateCancelledDuringScan);
+}
+
+// Before a test: the scanner is stopped and its stop closes the window.
+// Later: the request under way completes, and the test at the kit is
+// stopped before the window closes.
+void TestWindowStateMachine::cancelTestPanel(int scanningState, int cancelledState)
+{
+    if (m_testState == scanningState) {
         m_host.lockControlsDuringTest();
-        m_testState = StateCancelledDuringScan;
+        m_testState = cancelledState;
         BreakerParamsMgr::instance()->stopScanningBreaker();
         return;
     }
@@ -980,14 +992,7 @@ void TestWindowStateMachine::cmdAutoTestButton_Click()
 
 void TestWindowStateMachine::cmdCancelAutoTest_Click()
 {
-    if (m_testState == StateProtectionPickLists) {
-        m_host.lockControlsDuringTest();
-        m_testState = StateCancelledBeforeAutomatic;
-        BreakerParamsMgr::instance()->stopScanningBreaker();
-        return;
-    }
-    m_cancelRequested = true;
-    m_host.lockControlsDuringTest();
+    cancelTestPanel(StateProtectionPickLists, StateCancelledBeforeAutomatic);
 }
 
 QString TestWindowStateMachine::autoStepTitle() const

@@ -195,6 +195,8 @@ private:
     void showLogFileError();
     void showTripBandSettingsError();
     void kitErrorAndUnload(int errCode);
+    void showTestErrorAndUnload();
+    void cancelTestPanel(int scanningState, int cancelledState);
 
     // Scan and pick lists.
     void startScan();

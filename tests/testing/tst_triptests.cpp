@@ -148,6 +148,34 @@ Autopilot::Action clickInState(int state, std::function<QPushButton *(performTes
     };
 }
 
+// Without step mode unless stepSettings (start, increment, end) are given.
+Autopilot::Action startAutoTests(const QStringList &stepSettings = {})
+{
+    return [=](performTestForm *w) {
+        if (!usable(w->frameGoAutoTest, w->cmdAutoTestButton))
+            return false;
+        w->chkDoStepModeAuto->setCheckState(stepSettings.isEmpty() ? Qt::Unchecked : Qt::Checked);
+        for (int i = 0; i < stepSettings.size(); ++i)
+            w->txtAutoStepSetting[i]->setText(stepSettings[i]);
+        Autopilot::press(w->cmdAutoTestButton);
+        return true;
+    };
+}
+
+QStringList rowTexts(QTreeWidget *list);
+
+// Once the sequence is done: keeps the results list's rows, presses OK.
+Autopilot::Action takeResultsAndClose(QStringList *rows)
+{
+    return [=](performTestForm *w) {
+        if (w->cmdAutoTestButton->text() != QStringLiteral("OK") || !w->cmdAutoTestButton->isEnabled())
+            return false;
+        *rows = rowTexts(w->lvAutoTestResults);
+        Autopilot::press(w->cmdAutoTestButton);
+        return true;
+    };
+}
+
 int blocksOf(KitConnection &kit, int commandId)
 {
     int n = 0;
@@ -479,20 +507,8 @@ private slots:
         const int tripsHeader = LogLines::fileContents(SingLineAutTstLog::instance()->fileSpec()).count("\r\n");
         Autopilot pilot(performTestForm::instance());
         QStringList seen;
-        pilot.then([](performTestForm *w) {
-            if (!usable(w->frameGoAutoTest, w->cmdAutoTestButton))
-                return false;
-            w->chkDoStepModeAuto->setCheckState(Qt::Unchecked);
-            Autopilot::press(w->cmdAutoTestButton);
-            return true;
-        });
-        pilot.then([&](performTestForm *w) {
-            if (w->cmdAutoTestButton->text() != QStringLiteral("OK") || !w->cmdAutoTestButton->isEnabled())
-                return false;
-            seen = rowTexts(w->lvAutoTestResults);
-            Autopilot::press(w->cmdAutoTestButton);
-            return true;
-        });
+        pilot.then(startAutoTests());
+        pilot.then(takeResultsAndClose(&seen));
         open(Machine::ModeAutomatic, true);
         QVERIFY(!pilot.timedOut);
         QCOMPARE(pilot.messages, QStringList());
@@ -542,13 +558,7 @@ private slots:
         QVERIFY(kit.start());
         kit.addFault(QStringLiteral("kit-error=%1,cmd=307,times=1").arg(code));
         Autopilot pilot(performTestForm::instance());
-        pilot.then([](performTestForm *w) {
-            if (!usable(w->frameGoAutoTest, w->cmdAutoTestButton))
-                return false;
-            w->chkDoStepModeAuto->setCheckState(Qt::Unchecked);
-            Autopilot::press(w->cmdAutoTestButton);
-            return true;
-        });
+        pilot.then(startAutoTests());
         open(Machine::ModeAutomatic, true);
         QVERIFY(!pilot.timedOut);
         QCOMPARE(pilot.messages, QStringList{message});
@@ -566,23 +576,8 @@ private slots:
         QVERIFY(kit.start());
         Autopilot pilot(performTestForm::instance(), 60000);
         QStringList seen;
-        pilot.then([](performTestForm *w) {
-            if (!usable(w->frameGoAutoTest, w->cmdAutoTestButton))
-                return false;
-            w->chkDoStepModeAuto->setCheckState(Qt::Checked);
-            w->txtAutoStepSetting[0]->setText(QStringLiteral("1"));
-            w->txtAutoStepSetting[1]->setText(QStringLiteral("0.5"));
-            w->txtAutoStepSetting[2]->setText(QStringLiteral("6"));
-            Autopilot::press(w->cmdAutoTestButton);
-            return true;
-        });
-        pilot.then([&](performTestForm *w) {
-            if (w->cmdAutoTestButton->text() != QStringLiteral("OK") || !w->cmdAutoTestButton->isEnabled())
-                return false;
-            seen = rowTexts(w->lvAutoTestResults);
-            Autopilot::press(w->cmdAutoTestButton);
-            return true;
-        });
+        pilot.then(startAutoTests({QStringLiteral("1"), QStringLiteral("0.5"), QStringLiteral("6")}));
+        pilot.then(takeResultsAndClose(&seen));
         open(Machine::ModeAutomatic, true);
         QVERIFY(!pilot.timedOut);
         QCOMPARE(blocksOf(kit, 309), 11);
@@ -625,13 +620,7 @@ private slots:
             if (state == 19)
                 pilot.then(startManualTest());
         } else if (state == 22) {
-            pilot.then([](performTestForm *w) {
-                if (!usable(w->frameGoAutoTest, w->cmdAutoTestButton))
-                    return false;
-                w->chkDoStepModeAuto->setCheckState(Qt::Unchecked);
-                Autopilot::press(w->cmdAutoTestButton);
-                return true;
-            });
+            pilot.then(startAutoTests());
         }
         pilot.then(clickInState(state, cancel));
         open(mode, state != 2 || mode == 0);
