@@ -176,6 +176,24 @@ Autopilot::Action takeResultsAndClose(QStringList *rows)
     };
 }
 
+// OK on each pick list as offered (recording its id), then Cancel on the
+// automatic panel.
+Autopilot::Action pickEveryListThenCancel(QList<int> *shown, bool *panelReached)
+{
+    return [=](performTestForm *w) {
+        if (usable(w->frameGoAutoTest, w->cmdCancelAutoTest)) {
+            *panelReached = true;
+            Autopilot::press(w->cmdCancelAutoTest);
+            return true;
+        }
+        if (!usable(w->frameUserSelect, w->cmdUserSelectOK))
+            return false;
+        *shown << w->lstUserSelect->property("listId").toInt();
+        Autopilot::press(w->cmdUserSelectOK);
+        return false;
+    };
+}
+
 int blocksOf(KitConnection &kit, int commandId)
 {
     int n = 0;
@@ -421,18 +439,7 @@ private slots:
         Autopilot pilot(performTestForm::instance());
         QList<int> shown;
         bool panelReached = false;
-        pilot.then([&](performTestForm *w) {
-            if (usable(w->frameGoAutoTest, w->cmdCancelAutoTest)) {
-                panelReached = true;
-                Autopilot::press(w->cmdCancelAutoTest);
-                return true;
-            }
-            if (!usable(w->frameUserSelect, w->cmdUserSelectOK))
-                return false;
-            shown << w->lstUserSelect->property("listId").toInt();
-            Autopilot::press(w->cmdUserSelectOK);
-            return false;
-        });
+        pilot.then(pickEveryListThenCancel(&shown, &panelReached));
         open(Machine::ModeAutomatic, false);
         QVERIFY(!pilot.timedOut);
         QVERIFY(panelReached);
@@ -454,19 +461,11 @@ private slots:
         setScanOption(kit, QStringLiteral("fixedMask"), QStringLiteral("0x00800000"));
         Autopilot pilot(performTestForm::instance());
         QList<int> shown;
-        pilot.then([&](performTestForm *w) {
-            if (usable(w->frameGoAutoTest, w->cmdCancelAutoTest)) {
-                Autopilot::press(w->cmdCancelAutoTest);
-                return true;
-            }
-            if (!usable(w->frameUserSelect, w->cmdUserSelectOK))
-                return false;
-            shown << w->lstUserSelect->property("listId").toInt();
-            Autopilot::press(w->cmdUserSelectOK);
-            return false;
-        });
+        bool panelReached = false;
+        pilot.then(pickEveryListThenCancel(&shown, &panelReached));
         open(Machine::ModeAutomatic, false);
         QVERIFY(!pilot.timedOut);
+        QVERIFY(panelReached);
         QCOMPARE(BreakerParamsMgr::instance()->breaker().IrRangeIndexVal(), qint16(2));
         QVERIFY(!shown.contains(8));
         QVERIFY(!shown.contains(9));
