@@ -392,6 +392,37 @@ private slots:
         QVERIFY(!w->isLoaded());
     }
 
+    void kitStopsAnswering_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("manual, status polls unanswered") << 0 << "no-reply,cmd=304";
+        QTest::newRow("automatic, status polls unanswered") << 1 << "no-reply,cmd=307";
+        QTest::newRow("automatic, configuration unanswered") << 1 << "no-reply,cmd=308";
+    }
+
+    // A kit that stops answering ends the run with the link's failure text;
+    // no state waits for ever.
+    void kitStopsAnswering()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, fault);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        kit.addFault(fault);
+        Autopilot pilot(performTestForm::instance());
+        if (mode == 0) {
+            pilot.then(enterManualSettings(QStringLiteral("10"), QString(), QString(), false));
+            pilot.then(startManualTest());
+        } else {
+            pilot.then(startAutoTests());
+        }
+        open(mode, true);
+        QVERIFY(!pilot.timedOut);
+        QCOMPARE(pilot.messages.size(), 1);
+        QVERIFY(!w->isLoaded());
+    }
+
     void noTripUnit_data()
     {
         QTest::addColumn<int>("reports");
@@ -444,6 +475,9 @@ private slots:
         QVERIFY(!pilot.timedOut);
         QVERIFY(panelReached);
         QCOMPARE(shown, (QList<int>{4, 5, 2, 0, 1, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}));
+        // The first read, one after each system pick, the protection lists'
+        // read, and one after a pick in 8, 9, 17 and 18 only.
+        QCOMPARE(blocksOf(kit, 300), 1 + 7 + 1 + 4);
         QCOMPARE(pilot.messages, QStringList());
         QCOMPARE(lastCommand(kit), 299);
         QVERIFY(!w->isLoaded());
