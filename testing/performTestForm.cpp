@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -155,7 +156,9 @@ performTestForm::performTestForm()
     connect(cmdCancelManualTripTest, &QPushButton::clicked, m, &TestWindowStateMachine::cmdCancelManualTripTest_Click);
     connect(cmdUserSelectOK, &QPushButton::clicked, this, &performTestForm::lstUserSelect_pick);
     connect(lstUserSelect, &QListWidget::itemDoubleClicked, this, &performTestForm::lstUserSelect_pick);
-    connect(lstUserSelect, &QListWidget::itemActivated, this, &performTestForm::lstUserSelect_pick);
+    // Enter in the list picks too (not itemActivated: with a double-click
+    // it would come as a second pick, of the list shown after the first).
+    lstUserSelect->installEventFilter(this);
     connect(cmdUserSelectCancel, &QPushButton::clicked, m, &TestWindowStateMachine::cmdUserSelectCancel_Click);
     connect(cmdAutoTestButton, &QPushButton::clicked, m, &TestWindowStateMachine::cmdAutoTestButton_Click);
     connect(cmdCancelAutoTest, &QPushButton::clicked, m, &TestWindowStateMachine::cmdCancelAutoTest_Click);
@@ -501,6 +504,18 @@ void performTestForm::showUserSelectList(int listId, const QString &title, const
     lstUserSelect->addItems(entries);
     lstUserSelect->setCurrentRow(selected);
     showCenteredFrame(frameUserSelect);
+}
+
+bool performTestForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstUserSelect && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            lstUserSelect_pick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void performTestForm::lstUserSelect_pick()

@@ -124,6 +124,9 @@ public:
     QPushButton *cmdCancelGetTripBandData = nullptr;
     std::array<QRadioButton *, 2> optFaultStyle{};
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     performTestForm();
 

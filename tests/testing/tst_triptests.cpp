@@ -63,11 +63,15 @@ public:
     // open a modal box, which the poll must be free to answer.
     static void press(QPushButton *button)
     {
+        later(button, [button] { button->click(); });
+    }
+    static void later(QObject *context, std::function<void()> act)
+    {
         s_current->m_pressPending = true;
-        QTimer::singleShot(0, button, [button] {
+        QTimer::singleShot(0, context, [act] {
             if (s_current)
                 s_current->m_pressPending = false;
-            button->click();
+            act();
         });
     }
     bool allDone() const { return m_actions.empty(); }
@@ -176,9 +180,11 @@ Autopilot::Action takeResultsAndClose(QStringList *rows)
     };
 }
 
-// OK on each pick list as offered (recording its id), then Cancel on the
-// automatic panel.
-Autopilot::Action pickEveryListThenCancel(QList<int> *shown, bool *panelReached)
+enum class Pick { OkButton, DoubleClick, EnterKey };
+
+// Each pick list as offered (its id recorded) takes its preselected entry
+// the given way; then Cancel on the automatic panel.
+Autopilot::Action pickEveryListThenCancel(QList<int> *shown, bool *panelReached, Pick how = Pick::OkButton)
 {
     return [=](performTestForm *w) {
         if (usable(w->frameGoAutoTest, w->cmdCancelAutoTest)) {
@@ -189,7 +195,22 @@ Autopilot::Action pickEveryListThenCancel(QList<int> *shown, bool *panelReached)
         if (!usable(w->frameUserSelect, w->cmdUserSelectOK))
             return false;
         *shown << w->lstUserSelect->property("listId").toInt();
-        Autopilot::press(w->cmdUserSelectOK);
+        QListWidget *list = w->lstUserSelect;
+        switch (how) {
+        case Pick::OkButton:
+            Autopilot::press(w->cmdUserSelectOK);
+            break;
+        case Pick::DoubleClick:
+            Autopilot::later(list, [list] {
+                const QPoint at = list->visualItemRect(list->currentItem()).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+            });
+            break;
+        case Pick::EnterKey:
+            Autopilot::later(list, [list] { QTest::keyClick(list, Qt::Key_Return); });
+            break;
+        }
         return false;
     };
 }
@@ -460,17 +481,26 @@ private slots:
         QVERIFY(!w->isLoaded());
     }
 
+    void pickListOrder_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("OK") << int(Pick::OkButton);
+        QTest::newRow("double-click: one pick, not two") << int(Pick::DoubleClick);
+        QTest::newRow("Enter in the list") << int(Pick::EnterKey);
+    }
+
     // Without the quick scan: the system lists in their order, then the
     // protection lists in numeric order, each once. Cancel of the automatic
     // panel stops the scanner before the window closes.
     void pickListOrder()
     {
+        QFETCH(int, how);
         KitConnection kit(KitConnection::InMemory);
         QVERIFY(kit.start());
         Autopilot pilot(performTestForm::instance());
         QList<int> shown;
         bool panelReached = false;
-        pilot.then(pickEveryListThenCancel(&shown, &panelReached));
+        pilot.then(pickEveryListThenCancel(&shown, &panelReached, Pick(how)));
         open(Machine::ModeAutomatic, false);
         QVERIFY(!pilot.timedOut);
         QVERIFY(panelReached);
