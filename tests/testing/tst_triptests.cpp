@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
+#include <QMap>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -184,7 +185,8 @@ enum class Pick { OkButton, DoubleClick, EnterKey };
 
 // Each pick list as offered (its id recorded) takes its preselected entry
 // the given way; then Cancel on the automatic panel.
-Autopilot::Action pickEveryListThenCancel(QList<int> *shown, bool *panelReached, Pick how = Pick::OkButton)
+Autopilot::Action pickEveryListThenCancel(QList<int> *shown, bool *panelReached, Pick how = Pick::OkButton,
+                                         QMap<int, int> *preselected = nullptr)
 {
     return [=](performTestForm *w) {
         if (usable(w->frameGoAutoTest, w->cmdCancelAutoTest)) {
@@ -195,6 +197,8 @@ Autopilot::Action pickEveryListThenCancel(QList<int> *shown, bool *panelReached,
         if (!usable(w->frameUserSelect, w->cmdUserSelectOK))
             return false;
         *shown << w->lstUserSelect->property("listId").toInt();
+        if (preselected)
+            preselected->insert(shown->last(), w->lstUserSelect->currentRow());
         QListWidget *list = w->lstUserSelect;
         switch (how) {
         case Pick::OkButton:
@@ -500,7 +504,8 @@ private slots:
         Autopilot pilot(performTestForm::instance());
         QList<int> shown;
         bool panelReached = false;
-        pilot.then(pickEveryListThenCancel(&shown, &panelReached, Pick(how)));
+        QMap<int, int> preselected;
+        pilot.then(pickEveryListThenCancel(&shown, &panelReached, Pick(how), &preselected));
         open(Machine::ModeAutomatic, false);
         QVERIFY(!pilot.timedOut);
         QVERIFY(panelReached);
@@ -508,6 +513,11 @@ private slots:
         // The first read, one after each system pick, the protection lists'
         // read, and one after a pick in 8, 9, 17 and 18 only.
         QCOMPARE(blocksOf(kit, 300), 1 + 7 + 1 + 4);
+        // The entry of the breaker's present setting is preselected (the
+        // range lists by position); idmtl 255 matches none: the first.
+        const QList<std::pair<int, int>> expected{{4, 1}, {6, 1}, {7, 2}, {8, 1}, {9, 2}, {11, 0}, {14, 1}};
+        for (const auto &[list, row] : expected)
+            QCOMPARE(preselected.value(list, -1), row);
         QCOMPARE(pilot.messages, QStringList());
         QCOMPARE(lastCommand(kit), 299);
         QVERIFY(!w->isLoaded());
