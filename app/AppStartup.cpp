@@ -1,14 +1,15 @@
 #include "app/AppStartup.h"
 
-#include "app/AppMessageBox.h"
 #include "app/MdiParent.h"
 #include "console/mainForm.h"
 #include "link/TestExecutionMgr.h"
+#include "windowing/AppMessageBox.h"
 
 namespace AppStartup {
 
 void Main()
 {
+    mainForm::registerWithTestWindow();
     // The services live below the windows; their few message boxes come up here.
     TestExecutionMgr::setMessageBoxHandler([](const QString &text) { AppMessageBox::inform(nullptr, text); });
     MdiParent::hideForm();

@@ -1,11 +1,11 @@
 #include "app/MdiParent.h"
 
 #include "app/TripTestDataView.h"
-#include "app/disableSysClose.h"
-#include "app/dlgComPortSelection.h"
 #include "app/menuCmdProcessing.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/VersionInfo.h"
+#include "windowing/disableSysClose.h"
+#include "windowing/dlgComPortSelection.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

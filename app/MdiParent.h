@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/CommonFileDialog.h"
+#include "windowing/CommonFileDialog.h"
 
 #include <QMainWindow>
 

@@ -1,9 +1,9 @@
 #include "app/SelectEntriesDialog.h"
 
-#include "app/disableSysClose.h"
 #include "link/TestFileDirEntry.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
+#include "windowing/disableSysClose.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

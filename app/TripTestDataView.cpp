@@ -1,10 +1,7 @@
 #include "app/TripTestDataView.h"
 
-#include "app/AppMessageBox.h"
-#include "app/CommonRoutinesPrinter.h"
 #include "app/MdiParent.h"
 #include "app/menuCmdProcessing.h"
-#include "app/CommonRoutinesPrinter.h"
 #include "link/CommonRoutines.h"
 #include "link/TestFileDirEntry.h"
 #include "link/testkitStringMgr.h"
@@ -15,6 +12,8 @@
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 #include "testing/performTestForm.h"
+#include "windowing/AppMessageBox.h"
+#include "windowing/CommonRoutinesPrinter.h"
 
 #include <QEvent>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/CommonFileDialog.h"
 #include "records/PcStoredTestFileData.h"
 #include "records/TkStoredTestFileData.h"
+#include "windowing/CommonFileDialog.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,6 +1,5 @@
 #include "app/frmSplash.h"
 
-#include "app/AppMessageBox.h"
 #include "link/CommonRoutines.h"
 #include "link/FailureCode.h"
 #include "link/TestRecordMgr.h"
@@ -9,6 +8,7 @@
 #include "platform/VersionInfo.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
+#include "windowing/AppMessageBox.h"
 
 #include <QApplication>
 #include <QFrame>

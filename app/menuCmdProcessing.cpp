@@ -1,6 +1,5 @@
 #include "app/menuCmdProcessing.h"
 
-#include "app/AppMessageBox.h"
 #include "app/MdiParent.h"
 #include "app/SelectEntriesDialog.h"
 #include "app/TripTestDataView.h"
@@ -12,6 +11,7 @@
 #include "records/TkStoredTestFileData.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
+#include "windowing/AppMessageBox.h"
 
 #include <QFile>
 

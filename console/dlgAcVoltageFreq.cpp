@@ -1,10 +1,10 @@
 #include "console/dlgAcVoltageFreq.h"
 
-#include "app/AppMessageBox.h"
-#include "app/disableSysClose.h"
 #include "console/FieldValidation.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
+#include "windowing/AppMessageBox.h"
+#include "windowing/disableSysClose.h"
 
 #include <QLineEdit>
 #include <QPointer>

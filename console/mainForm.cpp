@@ -1,8 +1,5 @@
 #include "console/mainForm.h"
 
-#include "app/AppMessageBox.h"
-#include "app/dlgComPortSelection.h"
-#include "app/disableSysClose.h"
 #include "console/ConsoleCommand.h"
 #include "console/FieldValidation.h"
 #include "console/SourceCommandTexts.h"
@@ -32,6 +29,9 @@
 #include "resources/MessageTable.h"
 #include "testing/dlgEnableAutoDismiss.h"
 #include "testing/performTestForm.h"
+#include "windowing/AppMessageBox.h"
+#include "windowing/disableSysClose.h"
+#include "windowing/dlgComPortSelection.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -445,6 +445,14 @@ int mainForm::outerHeight() const
 int mainForm::outerWidth() const
 {
     return px(kClientWidthTwips) + 2 * kBorderPx;
+}
+
+void mainForm::registerWithTestWindow()
+{
+    performTestForm::setConsoleOuterSize([] {
+        const mainForm *console = instance();
+        return QSize(console->outerWidth(), console->outerHeight());
+    });
 }
 
 void mainForm::mainAppTab_Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "console/ConsoleCommandHost.h"
+#include "windowing/WindowFrame.h"
 
 #include <QMainWindow>
 
@@ -46,8 +47,8 @@ public:
     static constexpr int kClientWidthTwips = 9840;
     static constexpr int kClientHeightTwips = 6240;
     // The window system's frame around the client area and the menu bar.
-    static constexpr int kBorderPx = 3;
-    static constexpr int kTitleBarPx = 23;
+    static constexpr int kBorderPx = WindowFrame::kBorderPx;
+    static constexpr int kTitleBarPx = WindowFrame::kTitleBarPx;
 
     static constexpr int kTabCount = 11;
     static constexpr int kRunTestsTab = 2;
@@ -59,6 +60,10 @@ public:
     static mainForm *loaded();
     // Runs the unload step and deletes the window; nothing if not loaded.
     static void unloadForm();
+
+    // Tells the test window how to load the console and read its outer
+    // size; needed before the test window's first load.
+    static void registerWithTestWindow();
 
     // Outer height and width as the window system gives them.
     int outerHeight() const;

@@ -1,7 +1,5 @@
 #include "console/newCalibrateForm.h"
 
-#include "app/AppMessageBox.h"
-#include "app/disableSysClose.h"
 #include "console/ConsoleCommand.h"
 #include "console/FieldValidation.h"
 #include "console/dlgAcVoltageFreq.h"
@@ -14,6 +12,8 @@
 #include "records/GenPurposeFormatRoutines.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
+#include "windowing/AppMessageBox.h"
+#include "windowing/disableSysClose.h"
 
 #include <QEvent>
 #include <QGroupBox>

@@ -1,12 +1,12 @@
 #include "console/staticTripUnitInfoDisplayForm.h"
 
-#include "app/AppMessageBox.h"
-#include "app/disableSysClose.h"
 #include "link/CommonRoutines.h"
 #include "link/testkitStringMgr.h"
 #include "link/zentraPrCmdForm.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
+#include "windowing/AppMessageBox.h"
+#include "windowing/disableSysClose.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,8 +1,8 @@
 #include "testing/dlgEnableAutoDismiss.h"
 
-#include "app/disableSysClose.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
+#include "windowing/disableSysClose.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

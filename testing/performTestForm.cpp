@@ -1,8 +1,5 @@
 #include "testing/performTestForm.h"
 
-#include "app/AppMessageBox.h"
-#include "app/disableSysClose.h"
-#include "console/mainForm.h"
 #include "platform/VersionInfo.h"
 #include "records/GenPurposeFormatRoutines.h"
 #include "resources/MessageIds.h"
@@ -10,6 +7,9 @@
 #include "testing/TestWindowStateMachine.h"
 #include "testing/dlgAutoDismissOkMsgBox.h"
 #include "testing/dlgEnableAutoDismiss.h"
+#include "windowing/AppMessageBox.h"
+#include "windowing/WindowFrame.h"
+#include "windowing/disableSysClose.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -31,6 +31,12 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr double kWidthOfConsole = 0.9;
+
+std::function<QSize()> &consoleOuterSize()
+{
+    static std::function<QSize()> source;
+    return source;
+}
 
 int px(int twips)
 {
@@ -63,6 +69,11 @@ performTestForm *performTestForm::instance()
     if (!window)
         window = new performTestForm;
     return window;
+}
+
+void performTestForm::setConsoleOuterSize(std::function<QSize()> source)
+{
+    consoleOuterSize() = std::move(source);
 }
 
 performTestForm::performTestForm()
@@ -202,11 +213,13 @@ void performTestForm::Form_Load()
     userSelectListWidth = lstUserSelect->width();
     // Reading the console's size loads it hidden; its load sets this
     // window's options.
-    mainForm *console = mainForm::instance();
+    if (!consoleOuterSize())
+        qFatal("The test window was loaded before the console told it its size");
+    const QSize console = consoleOuterSize()();
     // The console's outer size; this window has the same frame without a menu bar.
-    const int height = console->outerHeight();
-    const int width = int(kWidthOfConsole * console->outerWidth());
-    resize(width - 2 * mainForm::kBorderPx, height - mainForm::kTitleBarPx - 2 * mainForm::kBorderPx);
+    const int height = console.height();
+    const int width = int(kWidthOfConsole * console.width());
+    resize(width - 2 * WindowFrame::kBorderPx, height - WindowFrame::kTitleBarPx - 2 * WindowFrame::kBorderPx);
     lblPleaseWait->setGeometry(0, 0, this->width(), this->height());
     const int offScreen = 2 * (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size().width() : 1920);
     cmdDummyManual->move(offScreen, cmdDummyManual->y());

@@ -3,8 +3,10 @@
 #include "testing/TestWindowHost.h"
 
 #include <QDialog>
+#include <QSize>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QFrame;
@@ -30,6 +32,11 @@ class performTestForm : public QDialog, public TestWindowHost
 
 public:
     static performTestForm *instance();
+
+    // The window takes its size from the console's outer size. The console,
+    // a floor above, hands in how to get it before any load: asking loads
+    // the console hidden, and the console's load sets this window's options.
+    static void setConsoleOuterSize(std::function<QSize()> source);
 
     bool doQuickBreakerScan() const;
     void setDoQuickBreakerScan(bool on);

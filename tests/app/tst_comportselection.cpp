@@ -1,7 +1,5 @@
 // The COM port dialog: its choice reaches every register control then alive
 // and every one created afterwards; Cancel changes nothing.
-#include "app/disableSysClose.h"
-#include "app/dlgComPortSelection.h"
 #include "bus/ModbusRegisterControl.h"
 #include "bus/RegisterControlRegistry.h"
 #include "link/genModbusReadWriteForm.h"
@@ -10,6 +8,8 @@
 #include "resources/MessageTable.h"
 #include "support/ModalDriver.h"
 #include "support/ScriptedRegisterBus.h"
+#include "windowing/disableSysClose.h"
+#include "windowing/dlgComPortSelection.h"
 
 #include <QGroupBox>
 #include <QPushButton>

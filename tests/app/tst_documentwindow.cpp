@@ -1,6 +1,5 @@
 // The document window: what it shows of a test file, saving and printing it,
 // purging the kit's copy, and the main window's open-from-file command.
-#include "app/CommonFileDialog.h"
 #include "app/MdiParent.h"
 #include "app/TripTestDataView.h"
 #include "app/menuCmdProcessing.h"
@@ -12,6 +11,7 @@
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
 #include "support/StringsDbFile.h"
+#include "windowing/CommonFileDialog.h"
 
 #include <QLabel>
 #include <QMdiArea>

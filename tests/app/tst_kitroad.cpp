@@ -3,11 +3,11 @@
 // simulated kit. The roads run over the kit in memory with the link's delays
 // cut to zero; the happy path also runs once over a pty with the real serial
 // stack and timers.
-#include "app/AppMessageBox.h"
 #include "app/MdiParent.h"
 #include "app/TripTestDataView.h"
 #include "app/frmSplash.h"
 #include "app/menuCmdProcessing.h"
+#include "console/mainForm.h"
 #include "link/TestFileDirEntry.h"
 #include "link/testkitStringMgr.h"
 #include "link/zentraPrCmdForm.h"
@@ -17,6 +17,7 @@
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
 #include "testing/performTestForm.h"
+#include "windowing/AppMessageBox.h"
 
 #include "records/breaker.h"
 #include "records/tripBandLogger.h"
@@ -131,6 +132,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { mainForm::registerWithTestWindow(); }
     void init()
     {
         folder = new QTemporaryDir;

@@ -3,8 +3,6 @@
 #include "app/AppStartup.h"
 #include "app/MdiParent.h"
 #include "app/TripTestDataView.h"
-#include "app/disableSysClose.h"
-#include "app/dlgComPortSelection.h"
 #include "bus/ModbusRegisterControl.h"
 #include "bus/RegisterControlRegistry.h"
 #include "link/zentraPrCmdForm.h"
@@ -13,6 +11,8 @@
 #include "support/HiddenMainWindow.h"
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
+#include "windowing/disableSysClose.h"
+#include "windowing/dlgComPortSelection.h"
 
 #include <QDialog>
 #include <QMdiArea>

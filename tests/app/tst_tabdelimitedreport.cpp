@@ -1,6 +1,7 @@
 // Line rules of "TabFile.txt": unknown values, delay texts, rounding to n
 // places from the float's binary value, manual files and absent bands.
 #include "app/TripTestDataView.h"
+#include "console/mainForm.h"
 #include "link/testkitStringMgr.h"
 #include "platform/ProgramPaths.h"
 #include "records/tripBandLogger.h"
@@ -41,6 +42,7 @@ private:
 private slots:
     void initTestCase()
     {
+        mainForm::registerWithTestWindow();
         ProgramPaths::setProgramFolder(folder.path());
         tripBandLogger::instance()->setFileSpec(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
         QVERIFY(StringsDbFile::installTwoPerSet());

@@ -121,6 +121,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { mainForm::registerWithTestWindow(); }
     void init()
     {
         folder = new QTemporaryDir;

@@ -13,7 +13,7 @@
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
 #include "testing/performTestForm.h"
-#include "app/disableSysClose.h"
+#include "windowing/disableSysClose.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -1,6 +1,5 @@
 // The strings-database viewer as the console's "Trip Unit DB" tab opens it,
 // in-process and offscreen against the simulated kit in memory.
-#include "app/disableSysClose.h"
 #include "console/mainForm.h"
 #include "console/staticTripUnitInfoDisplayForm.h"
 #include "link/CommandBlockWriter.h"
@@ -12,6 +11,7 @@
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
 #include "support/StringsDbFile.h"
+#include "windowing/disableSysClose.h"
 
 #include <QLabel>
 #include <QListWidget>

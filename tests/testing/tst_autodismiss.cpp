@@ -1,11 +1,11 @@
 // The self-dismissing message box and the dialog that holds its setting.
-#include "app/disableSysClose.h"
 #include "platform/VersionInfo.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 #include "support/ModalDriver.h"
 #include "testing/dlgAutoDismissOkMsgBox.h"
 #include "testing/dlgEnableAutoDismiss.h"
+#include "windowing/disableSysClose.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

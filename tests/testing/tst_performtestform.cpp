@@ -25,7 +25,11 @@ private:
     QTemporaryDir folder;
 
 private slots:
-    void initTestCase() { ProgramPaths::setProgramFolder(folder.path()); }
+    void initTestCase()
+    {
+        mainForm::registerWithTestWindow();
+        ProgramPaths::setProgramFolder(folder.path());
+    }
     void cleanupTestCase()
     {
         mainForm::unloadForm();

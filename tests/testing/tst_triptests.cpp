@@ -286,6 +286,7 @@ private:
 private slots:
     void initTestCase()
     {
+        mainForm::registerWithTestWindow();
         ProgramPaths::setProgramFolder(folder.path());
         // The console's load sets the window's options; load it first so a
         // test's own settings stand.

@@ -1,4 +1,4 @@
-#include "app/AppMessageBox.h"
+#include "windowing/AppMessageBox.h"
 
 #include "platform/VersionInfo.h"
 

@@ -1,4 +1,4 @@
-#include "app/CommonFileDialog.h"
+#include "windowing/CommonFileDialog.h"
 
 #include <QFileDialog>
 

@@ -1,4 +1,4 @@
-#include "app/CommonRoutinesPrinter.h"
+#include "windowing/CommonRoutinesPrinter.h"
 
 #include <QPrinterInfo>
 

@@ -1,9 +1,9 @@
-#include "app/dlgComPortSelection.h"
+#include "windowing/dlgComPortSelection.h"
 
-#include "app/disableSysClose.h"
 #include "bus/RegisterControlRegistry.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
+#include "windowing/disableSysClose.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "app/disableSysClose.h"
+#include "windowing/disableSysClose.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
