@@ -1,10 +1,15 @@
 # Fails when a file includes across its floor:
 # - the core (platform/, bus/, records/, link/, resources/) includes a Qt
 #   header of any module but Core, SerialBus and SerialPort (widgets, print
-#   support, GUI) or a header of the windows (app/, testing/, console/);
+#   support, GUI) or a header of the windows (windowing/, app/, testing/,
+#   console/);
 # - the register layer (bus/) includes anything of the project outside bus/
 #   and platform/ (a service, the link, a record);
 # - a record (records/) includes a service or the link (link/);
+# - a window folder includes one above it: the shared window services
+#   (windowing/) below the test window (testing/), below the console
+#   (console/, which opens the test window), below start-up and the main
+#   window (app/, which drive everything);
 # - a message text is asked for by a bare number instead of its MsgId name.
 #
 #   cmake -DSOURCE_DIR=<tree> -DQT_CORE_HEADER_DIRS=<dir|dir|...> -P checkFloors.cmake
@@ -64,7 +69,7 @@ foreach(file IN LISTS coreFiles)
           list(APPEND faults "${file} includes <${header}>, which is not a Core, SerialBus or SerialPort header")
         endif()
       endif()
-    elseif(header MATCHES "^(app|testing|console)/")
+    elseif(header MATCHES "^(windowing|app|testing|console)/")
       list(APPEND faults "${file} includes the window header \"${header}\"")
     elseif(file MATCHES "^bus/" AND NOT header MATCHES "^(bus|platform)/")
       list(APPEND faults "${file} (register layer) includes \"${header}\" from a floor above it")
@@ -74,10 +79,31 @@ foreach(file IN LISTS coreFiles)
   endforeach()
 endforeach()
 
+set(windowFloors windowing testing console app)
+file(GLOB_RECURSE windowFiles RELATIVE "${SOURCE_DIR}"
+  "${SOURCE_DIR}/windowing/*.h" "${SOURCE_DIR}/windowing/*.cpp"
+  "${SOURCE_DIR}/testing/*.h" "${SOURCE_DIR}/testing/*.cpp"
+  "${SOURCE_DIR}/console/*.h" "${SOURCE_DIR}/console/*.cpp"
+  "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp")
+foreach(file IN LISTS windowFiles)
+  string(REGEX REPLACE "/.*$" "" floor "${file}")
+  list(FIND windowFloors "${floor}" fileFloor)
+  included_names("${SOURCE_DIR}/${file}" names)
+  foreach(name IN LISTS names)
+    if(name MATCHES "^\"([a-z]+)/")
+      list(FIND windowFloors "${CMAKE_MATCH_1}" headerFloor)
+      if(headerFloor GREATER fileFloor)
+        string(SUBSTRING "${name}" 1 -1 header)
+        list(APPEND faults "${file} (${floor}) includes \"${header}\" from a window floor above it")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
 file(GLOB_RECURSE programFiles RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/platform/*.cpp" "${SOURCE_DIR}/bus/*.cpp" "${SOURCE_DIR}/link/*.cpp" "${SOURCE_DIR}/records/*.cpp"
-  "${SOURCE_DIR}/resources/*.cpp" "${SOURCE_DIR}/app/*.cpp" "${SOURCE_DIR}/testing/*.cpp"
-  "${SOURCE_DIR}/console/*.cpp")
+  "${SOURCE_DIR}/resources/*.cpp" "${SOURCE_DIR}/windowing/*.cpp" "${SOURCE_DIR}/app/*.cpp"
+  "${SOURCE_DIR}/testing/*.cpp" "${SOURCE_DIR}/console/*.cpp")
 foreach(file IN LISTS programFiles)
   file(STRINGS "${SOURCE_DIR}/${file}" rawIds REGEX "MessageTable::text\\([ \t]*[0-9]")
   if(rawIds)
