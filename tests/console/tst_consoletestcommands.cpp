@@ -1,0 +1,142 @@
+// The console's "Run Tests" and "Get TU Info" tabs, in-process and offscreen
+// against the simulated kit in memory: the test window opened in its mode,
+// and the trip-unit scan with what it sends and shows.
+#include "console/TripUnitInfoScan.h"
+#include "console/mainForm.h"
+#include "link/CommonRoutines.h"
+#include "link/FailureCode.h"
+#include "link/testkitStringMgr.h"
+#include "platform/ProgramPaths.h"
+#include "records/TkStoredTestFileData.h"
+#include "records/breaker.h"
+#include "simkit/SimKitDevice.h"
+#include "support/KitConnection.h"
+#include "support/LogLines.h"
+#include "support/ModalDriver.h"
+#include "support/StringsDbFile.h"
+#include "testing/performTestForm.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kTuInfoTab = 6;
+constexpr int kRunTestsTab = 2;
+constexpr int kScanWaitMs = 20000;
+constexpr int kTripBandCommand = 309;
+constexpr int kTripBandAcquisitions = 29;
+
+const QString kNotConnected = QStringLiteral("Trip Unit not currently connected to\t\r\nVarnel.  Processing Aborted.");
+const QString kKitErrorPrefix = QStringLiteral("The following error occurred\t\r\nat the Varnel:\t\r\n\t\r\n");
+const QString kRefreshFirst = QStringLiteral("You must first refresh the Test Kit Strings DB in order to execute this command");
+
+// The kit commands received, by id, in order.
+QList<int> commandIds(const SimKitDevice &device)
+{
+    QList<int> ids;
+    for (const QVector<quint16> &block : device.commandsReceived())
+        ids << block.value(0);
+    return ids;
+}
+
+QList<int> repeated(int id, int times)
+{
+    return QList<int>(times, id);
+}
+
+} // namespace
+
+class TestConsoleTestCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<KitConnection> m_kit;
+
+    SimKitDevice &device() { return m_kit->device(); }
+
+    mainForm *consoleOnTab(int tab)
+    {
+        mainForm *console = mainForm::instance();
+        console->show();
+        console->mainAppTab->setCurrentIndex(tab);
+        return console;
+    }
+
+    // Presses "Get Trip Unit Information" and waits until the scan is idle,
+    // answering the message boxes the driver expects.
+    void runScan(mainForm *console, ModalDriver &driver)
+    {
+        QSignalSpy idle(console->myTripUnitInfoScan, &TripUnitInfoScan::scanIdle);
+        console->cmdGetTuInfo->click();
+        QVERIFY(!console->mainAppTab->tabBar()->isEnabled() || idle.count() == 1);
+        QVERIFY(idle.count() == 1 || idle.wait(kScanWaitMs));
+        QVERIFY2(driver.allHandled(), qPrintable(QStringLiteral("never seen: ") + driver.pending()));
+    }
+
+    // After every scan: idle, the tab usable again, the focus on its button.
+    void verifyUsableAgain(mainForm *console)
+    {
+        QCOMPARE(console->myTripUnitInfoScan->breakerScanState, int(TripUnitInfoScan::Idle));
+        QVERIFY(console->mainAppTab->tabBar()->isEnabled());
+        QVERIFY(console->cmdGetTuInfo->isEnabled());
+        QVERIFY(console->mnuSelectCOMPort->isEnabled());
+        QTRY_COMPARE(console->focusWidget(), console->cmdGetTuInfo);
+        QCOMPARE(console->cursor().shape(), Qt::ArrowCursor);
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        ProgramPaths::setProgramFolder(m_folder->path());
+        m_kit = std::make_unique<KitConnection>(KitConnection::InMemory);
+        QVERIFY(m_kit->start());
+        QVERIFY(StringsDbFile::installFrom(device().scenario()));
+    }
+
+    void cleanup()
+    {
+        mainForm::unloadForm();
+        m_kit.reset();
+        ProgramPaths::setProgramFolder(QString());
+        m_folder.reset();
+        testkitStringMgr::resetForTests();
+    }
+
+    // The scanner on, one read, the scanner off; both text blocks shown.
+    void tripUnitScanShowsBothBlocks()
+    {
+        mainForm *console = consoleOnTab(kTuInfoTab);
+        ModalDriver driver(kScanWaitMs);
+        runScan(console, driver);
+
+        QCOMPARE(commandIds(device()), (QList<int>{298, 300, 299}));
+        QVERIFY(driver.messageTexts.isEmpty());
+        QVERIFY(console->lblDynBrSysParms->isVisible());
+        QVERIFY(console->lblDynPrParms->isVisible());
+        // The kit's breaker in words from the strings database: the
+        // breaker system in one block, the protection settings in the other.
+        const QString system = console->lblDynBrSysParms->text();
+        const QString settings = console->lblDynPrParms->text();
+        QVERIFY2(system.contains(QStringLiteral("Trip Unit Type:    ZT 5.0 LSIG")), qPrintable(system));
+        QVERIFY2(system.contains(QStringLiteral("Serial Number:    TU40872159")), qPrintable(system));
+        QVERIFY2(!system.contains(QStringLiteral("Ir:")), qPrintable(system));
+        QVERIFY2(settings.contains(QStringLiteral("Ir:    0.9   (1440 A)")), qPrintable(settings));
+        QVERIFY2(!settings.contains(QStringLiteral("Serial Number")), qPrintable(settings));
+        verifyUsableAgain(console);
+    }
+};
+
+QTEST_MAIN(TestConsoleTestCommands)
+#include "tst_consoletestcommands.moc"
