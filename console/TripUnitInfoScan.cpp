@@ -1,5 +1,7 @@
 #include "console/TripUnitInfoScan.h"
 
+#include "console/ConsoleCommandHost.h"
+
 #include "link/BreakerParamsMgr.h"
 #include "link/CommonRoutines.h"
 #include "link/FailureCode.h"
@@ -17,9 +19,10 @@ constexpr quint8 kProtectionSettingsText = breaker::showProtection;
 
 } // namespace
 
-TripUnitInfoScan::TripUnitInfoScan(BreakerParamsMgr &scanner, QObject *parent)
+TripUnitInfoScan::TripUnitInfoScan(BreakerParamsMgr &scanner, ConsoleCommandHost &host, QObject *parent)
     : QObject(parent)
     , myBreakerParmsMgr(scanner)
+    , m_host(host)
 {
     BreakerParamsMgr *s = &scanner;
     connect(s, &BreakerParamsMgr::scannerStarted, this, &TripUnitInfoScan::myBreakerParmsMgr_scannerStarted);
@@ -38,6 +41,7 @@ TripUnitInfoScan::TripUnitInfoScan(BreakerParamsMgr &scanner, QObject *parent)
 // scanner raises inside the call already finds that state.
 void TripUnitInfoScan::start()
 {
+    m_host.disableControlsForCommand();
     breakerScanState = StartRequested;
     myBreakerParmsMgr.breaker().cleanObj();
     myBreakerParmsMgr.startScanningBreaker();
@@ -87,14 +91,14 @@ void TripUnitInfoScan::myBreakerParmsMgr_noHardwareConnected()
         myBreakerParmsMgr.updateBreakerParameters(kParametersOnly);
         return;
     }
-    emit messageReady(MessageTable::text(MsgId::kTripUnitNotCurrentlyConnected));
+    m_host.showCommandText(MessageTable::text(MsgId::kTripUnitNotCurrentlyConnected));
     goIdle();
 }
 
 void TripUnitInfoScan::myBreakerParmsMgr_scannerStopped()
 {
     if (breakerScanState != StopRequested)
-        emit messageReady(CommonRoutines::buildErrorMessage(FailureCode::kUnexpectedScannerStopped, breakerScanState));
+        m_host.showCommandText(CommonRoutines::buildErrorMessage(FailureCode::kUnexpectedScannerStopped, breakerScanState));
     if (scanErrorCode != 0) {
         breakerScanState = ClearingKitError;
         myBreakerParmsMgr.clearBreakerParamScanError(scanErrorCode);
@@ -107,31 +111,32 @@ void TripUnitInfoScan::myBreakerParmsMgr_clearBreakerScanErrorCalled()
 {
     if (breakerScanState != ClearingKitError)
         return;
-    emit messageReady(MessageTable::text(MsgId::kFollowingErrorOccurredVarnel)
+    m_host.showCommandText(MessageTable::text(MsgId::kFollowingErrorOccurredVarnel)
                       + testkitStringMgr::instance()->getDbString(testkitStringMgr::kErrorTextSet, scanErrorCode));
     goIdle();
 }
 
 void TripUnitInfoScan::myBreakerParmsMgr_handleFailedToComplete(int errCode, int additionalErrorInfo)
 {
-    emit messageReady(CommonRoutines::buildErrorMessage(errCode, additionalErrorInfo));
+    m_host.showCommandText(CommonRoutines::buildErrorMessage(errCode, additionalErrorInfo));
     goIdle();
 }
 
 void TripUnitInfoScan::myBreakerParmsMgr_wrongDataVersionFromTestkit(int rcvdVersionNumber)
 {
-    emit messageReady(CommonRoutines::buildErrorMessage(FailureCode::kWrongBreakerDataVersion, rcvdVersionNumber));
+    m_host.showCommandText(CommonRoutines::buildErrorMessage(FailureCode::kWrongBreakerDataVersion, rcvdVersionNumber));
     goIdle();
 }
 
 void TripUnitInfoScan::unexpected(int failureCode, const QString &suffix)
 {
-    emit messageReady(CommonRoutines::buildErrorMessage(failureCode, breakerScanState) + suffix);
+    m_host.showCommandText(CommonRoutines::buildErrorMessage(failureCode, breakerScanState) + suffix);
     goIdle();
 }
 
 void TripUnitInfoScan::goIdle()
 {
     breakerScanState = Idle;
+    m_host.commandFinished();
     emit scanIdle();
 }

@@ -4,12 +4,15 @@
 #include <QString>
 
 class BreakerParamsMgr;
+class ConsoleCommandHost;
 
 // The console's "Get Trip Unit Information" sequence: switch the kit's
 // breaker scanner on, read the breaker once (repeating while no trip unit
 // answers), switch the scanner off and, when the kit reported an error, have
-// it cleared before its text is shown. Widget-free: the console shows what
-// this raises and re-enables its controls on scanIdle.
+// it cleared before its text is shown. A multi-step command with a state of
+// its own, so it runs on the console's busy convention and message boxes
+// (ConsoleCommandHost) itself rather than as one ConsoleCommand; it holds no
+// widget, and the window shows the two text blocks it raises.
 class TripUnitInfoScan : public QObject
 {
     Q_OBJECT
@@ -25,9 +28,11 @@ public:
     // Repeats of the parameter read while the kit reports no trip unit.
     static constexpr int kNoHardwareRetryLimit = 30;
 
-    explicit TripUnitInfoScan(BreakerParamsMgr &scanner, QObject *parent = nullptr);
+    TripUnitInfoScan(BreakerParamsMgr &scanner, ConsoleCommandHost &host, QObject *parent = nullptr);
 
-    // Resets the scanner's breaker record and switches the scanner on.
+    // Enters the busy state, resets the scanner's breaker record and
+    // switches the scanner on. Every path ends the busy state (idle), but
+    // one: the clear-error reply outside state 3 changes nothing.
     void start();
 
     int breakerScanState = Idle;
@@ -35,11 +40,9 @@ public:
     int scanErrorCode = 0;
 
 signals:
-    // One OK message box; the sequence goes on once it has been answered.
-    void messageReady(const QString &text);
     // The breaker system and the protection settings, as two text blocks.
     void tripUnitInfoObtained(const QString &breakerSystem, const QString &protectionSettings);
-    // The scan is over (idle); the console's controls can be enabled again.
+    // The scan is back to idle and the busy state has ended.
     void scanIdle();
 
 private:
@@ -56,4 +59,5 @@ private:
     void goIdle();
 
     BreakerParamsMgr &myBreakerParmsMgr;
+    ConsoleCommandHost &m_host;
 };

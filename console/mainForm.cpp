@@ -371,11 +371,9 @@ void mainForm::Form_Load()
     myTestkitVersionInfoMgr = new TestkitVersionInfo(this);
     myTestkitSensorsMgr = new TestkitSensors(this);
     myTestkitSwitchesMgr = new TestkitSwitches(this);
-    myTripUnitInfoScan = new TripUnitInfoScan(*myBreakerParmsMgr, this);
-    connect(myTripUnitInfoScan, &TripUnitInfoScan::messageReady, this, &mainForm::myTripUnitInfoScan_messageReady);
+    myTripUnitInfoScan = new TripUnitInfoScan(*myBreakerParmsMgr, *this, this);
     connect(myTripUnitInfoScan, &TripUnitInfoScan::tripUnitInfoObtained, this,
             &mainForm::myTripUnitInfoScan_tripUnitInfoObtained);
-    connect(myTripUnitInfoScan, &TripUnitInfoScan::scanIdle, this, &mainForm::myTripUnitInfoScan_scanIdle);
     mnuEnabledQuickBreakerScan_Click();
 }
 
@@ -447,7 +445,7 @@ bool mainForm::stringsDatabaseReady()
 {
     if (testkitStringMgr::instance()->isFull())
         return true;
-    AppMessageBox::inform(this, MessageTable::text(MsgId::kFirstRefreshTestKitStrings));
+    showCommandText(MessageTable::text(MsgId::kFirstRefreshTestKitStrings));
     return false;
 }
 
@@ -486,13 +484,7 @@ void mainForm::cmdGetTuInfo_Click()
     setTag(cmdGetTuInfo, QString::number(kFocusAfterCommandTag));
     lblDynBrSysParms->hide();
     lblDynPrParms->hide();
-    disableControlsForCommand();
     myTripUnitInfoScan->start();
-}
-
-void mainForm::myTripUnitInfoScan_messageReady(const QString &text)
-{
-    AppMessageBox::inform(this, text);
 }
 
 void mainForm::myTripUnitInfoScan_tripUnitInfoObtained(const QString &breakerSystem, const QString &protectionSettings)
@@ -501,11 +493,6 @@ void mainForm::myTripUnitInfoScan_tripUnitInfoObtained(const QString &breakerSys
     lblDynBrSysParms->show();
     lblDynPrParms->setText(protectionSettings);
     lblDynPrParms->show();
-}
-
-void mainForm::myTripUnitInfoScan_scanIdle()
-{
-    enableControlsAfterCommand();
 }
 
 void mainForm::mnuEnabledQuickBreakerScan_Click()

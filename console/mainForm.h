@@ -190,9 +190,7 @@ private:
     void showTestWindow(int testMode);
     // Tab 6.
     void cmdGetTuInfo_Click();
-    void myTripUnitInfoScan_messageReady(const QString &text);
     void myTripUnitInfoScan_tripUnitInfoObtained(const QString &breakerSystem, const QString &protectionSettings);
-    void myTripUnitInfoScan_scanIdle();
     // Commands whose texts come from the strings database refuse to run,
     // with message 145, while it is incomplete.
     bool stringsDatabaseReady();

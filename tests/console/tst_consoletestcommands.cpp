@@ -136,6 +136,54 @@ private slots:
         QVERIFY2(!settings.contains(QStringLiteral("Serial Number")), qPrintable(settings));
         verifyUsableAgain(console);
     }
+
+    void tripUnitScanFaults_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QList<int>>("commands");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("shown");
+
+        const QList<int> start{298};
+        QTest::newRow("no trip unit for 3 reads: the 4th shows it")
+            << QStringLiteral("no-trip-unit,times=3") << start + repeated(300, 4) + QList<int>{299} << QString() << true;
+        QTest::newRow("no trip unit for 30 reads: the 31st shows it")
+            << QStringLiteral("no-trip-unit,times=30") << start + repeated(300, 31) + QList<int>{299} << QString() << true;
+        QTest::newRow("no trip unit at all: 31 reads, message 327, scanner left on")
+            << QStringLiteral("no-trip-unit") << start + repeated(300, 31) << kNotConnected << false;
+        QTest::newRow("kit error at the read: stopped, cleared, then the kit's text")
+            << QStringLiteral("kit-error=44,cmd=300") << QList<int>{298, 300, 299, 311}
+            << kKitErrorPrefix + QStringLiteral("TEST MNGR PARAMETER ERROR") << false;
+        QTest::newRow("wrong data version: the common text with the version")
+            << QStringLiteral("wrong-version=2") << QList<int>{298, 300}
+            << CommonRoutines::buildErrorMessage(FailureCode::kWrongBreakerDataVersion, 2) << false;
+        QTest::newRow("kit does not answer the read: the link's failure text")
+            << QStringLiteral("no-reply,cmd=300,step=4") << QList<int>{298, 300}
+            << CommonRoutines::buildErrorMessage(FailureCode::kNoReply, 4) << false;
+    }
+
+    // Every path ends idle with the tab usable again; a scan that found no
+    // data shows no text blocks.
+    void tripUnitScanFaults()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QList<int>, commands);
+        QFETCH(QString, message);
+        QFETCH(bool, shown);
+        m_kit->addFault(fault);
+
+        mainForm *console = consoleOnTab(kTuInfoTab);
+        ModalDriver driver(kScanWaitMs);
+        if (!message.isEmpty())
+            driver.answerMessageBox(QMessageBox::Ok);
+        runScan(console, driver);
+
+        QCOMPARE(commandIds(device()), commands);
+        QCOMPARE(driver.messageTexts, message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(console->lblDynBrSysParms->isVisible(), shown);
+        QCOMPARE(console->lblDynPrParms->isVisible(), shown);
+        verifyUsableAgain(console);
+    }
 };
 
 QTEST_MAIN(TestConsoleTestCommands)
