@@ -9,6 +9,7 @@
 #include "platform/ProgramPaths.h"
 #include "records/TkStoredTestFileData.h"
 #include "records/breaker.h"
+#include "records/tripBandLogger.h"
 #include "simkit/SimKitDevice.h"
 #include "support/KitConnection.h"
 #include "support/LogLines.h"
@@ -34,6 +35,7 @@ constexpr int kRunTestsTab = 2;
 constexpr int kScanWaitMs = 20000;
 constexpr int kTripBandCommand = 309;
 constexpr int kTripBandAcquisitions = 29;
+constexpr int kTripBandPoints = 5;
 
 const QString kNotConnected = QStringLiteral("Trip Unit not currently connected to\t\r\nVarnel.  Processing Aborted.");
 const QString kKitErrorPrefix = QStringLiteral("The following error occurred\t\r\nat the Varnel:\t\r\n\t\r\n");
@@ -103,6 +105,7 @@ private slots:
         m_kit = std::make_unique<KitConnection>(KitConnection::InMemory);
         QVERIFY(m_kit->start());
         QVERIFY(StringsDbFile::installFrom(device().scenario()));
+        tripBandLogger::instance()->setFileSpec(ProgramPaths::filePath(QStringLiteral("tripBand.log")));
     }
 
     void cleanup()
@@ -183,6 +186,116 @@ private slots:
         QCOMPARE(console->lblDynBrSysParms->isVisible(), shown);
         QCOMPARE(console->lblDynPrParms->isVisible(), shown);
         verifyUsableAgain(console);
+    }
+
+    void commandsNeedTheStringsDatabase_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("Run Manual Secondary Injection Test") << QStringLiteral("cmdManualTest") << kRunTestsTab;
+        QTest::newRow("Run Automatic Secondary Injection Test") << QStringLiteral("cmdAutoTest") << kRunTestsTab;
+        QTest::newRow("Get Trip Band Data Points") << QStringLiteral("cmdGetTripBand") << kRunTestsTab;
+        QTest::newRow("Get Trip Unit Information") << QStringLiteral("cmdGetTuInfo") << kTuInfoTab;
+    }
+
+    // With the database incomplete: message 145, no test window, nothing sent.
+    void commandsNeedTheStringsDatabase()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(int, tab);
+        QVERIFY(QFile::remove(ProgramPaths::filePath(QStringLiteral("str.db"))));
+        testkitStringMgr::resetForTests();
+        QVERIFY(!testkitStringMgr::instance()->isFull());
+        mainForm *console = consoleOnTab(tab);
+        const int shownBefore = performTestForm::instance()->timesShown();
+
+        ModalDriver driver(kScanWaitMs);
+        driver.answerMessageBox(QMessageBox::Ok);
+        console->findChild<QPushButton *>(buttonName)->click();
+        QCoreApplication::processEvents();
+
+        QVERIFY(driver.allHandled());
+        QCOMPARE(driver.messageTexts, QStringList{kRefreshFirst});
+        QCOMPARE(performTestForm::instance()->timesShown(), shownBefore);
+        QCOMPARE(device().transcript().size(), 0);
+        QVERIFY(console->mainAppTab->tabBar()->isEnabled());
+        QCOMPARE(console->myTripUnitInfoScan->breakerScanState, int(TripUnitInfoScan::Idle));
+    }
+
+    void runTestsOpensTheTestWindow_data()
+    {
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<int>("testMode");
+        QTest::addColumn<bool>("quickScan");
+        QTest::newRow("manual, quick scan on") << QStringLiteral("cmdManualTest") << 0 << true;
+        QTest::newRow("manual, quick scan off") << QStringLiteral("cmdManualTest") << 0 << false;
+        QTest::newRow("automatic, quick scan on") << QStringLiteral("cmdAutoTest") << 1 << true;
+        QTest::newRow("automatic, quick scan off") << QStringLiteral("cmdAutoTest") << 1 << false;
+    }
+
+    // The shared test window, modal, in the button's mode and with the
+    // options of the console's File menu; closing it changes no option.
+    void runTestsOpensTheTestWindow()
+    {
+        QFETCH(QString, buttonName);
+        QFETCH(int, testMode);
+        QFETCH(bool, quickScan);
+        mainForm *console = consoleOnTab(kRunTestsTab);
+        if (!quickScan)
+            console->mnuEnabledQuickBreakerScan->trigger();
+        console->mnuAllowContinuousRunTests->trigger();
+
+        struct Seen
+        {
+            int testMode = -1;
+            bool modal = false;
+            bool quickScan = false;
+            bool continuousRuns = true;
+        } seen;
+        ModalDriver driver(kScanWaitMs);
+        driver.expect(QStringLiteral("the test window"), [&seen](QWidget *w) {
+            auto *window = qobject_cast<performTestForm *>(w);
+            if (!window)
+                return false;
+            seen = {window->testMode(), window->isModal(), window->doQuickBreakerScan(), window->allowContinuousRunTests()};
+            window->unloadWindow();
+            return true;
+        });
+        console->findChild<QPushButton *>(buttonName)->click();
+
+        QVERIFY2(driver.allHandled(), qPrintable(driver.log.join(QLatin1Char('\n'))));
+        QCOMPARE(seen.testMode, testMode);
+        QVERIFY(seen.modal);
+        QCOMPARE(seen.quickScan, quickScan);
+        QVERIFY(!seen.continuousRuns);
+        QVERIFY(!performTestForm::instance()->isLoaded());
+        QVERIFY(!performTestForm::instance()->allowContinuousRunTests());
+        QCOMPARE(performTestForm::instance()->parentWidget(), nullptr);
+    }
+
+    // The trip band of the breaker the test window holds, to its end; it
+    // leaves continuous runs allowed though the menu entry stays unticked.
+    void tripBandRunFromTheConsole()
+    {
+        TkStoredTestFileData file;
+        file.theBreaker().setInVal(1600.0f);
+        performTestForm::instance()->setTestedBreakerInfo(&file);
+        mainForm *console = consoleOnTab(kRunTestsTab);
+        console->mnuAllowContinuousRunTests->trigger();
+        QVERIFY(!performTestForm::instance()->allowContinuousRunTests());
+
+        ModalDriver guard(kScanWaitMs); // closes a box that would wait for ever
+        console->cmdGetTripBand->click();
+        performTestForm::instance()->setTestedBreakerInfo(nullptr);
+
+        QVERIFY(!guard.timedOut());
+        QVERIFY2(guard.log.isEmpty(), qPrintable(guard.log.join(QLatin1Char('\n'))));
+        QCOMPARE(commandIds(device()), repeated(kTripBandCommand, kTripBandAcquisitions));
+        const QByteArray log = LogLines::fileContents(tripBandLogger::instance()->fileSpec());
+        QCOMPARE(log.mid(log.indexOf("\r\n\r\n\r\n") + 6).count("\r\n"), kTripBandAcquisitions * kTripBandPoints);
+        QVERIFY(!performTestForm::instance()->isLoaded());
+        QVERIFY(performTestForm::instance()->allowContinuousRunTests());
+        QVERIFY(!console->mnuAllowContinuousRunTests->isChecked());
     }
 };
 
