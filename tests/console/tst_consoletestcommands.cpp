@@ -3,6 +3,7 @@
 // and the trip-unit scan with what it sends and shows.
 #include "console/TripUnitInfoScan.h"
 #include "console/mainForm.h"
+#include "link/bus/ModbusRegisterControl.h"
 #include "link/CommonRoutines.h"
 #include "link/FailureCode.h"
 #include "link/testkitStringMgr.h"
@@ -48,6 +49,20 @@ QList<int> commandIds(const SimKitDevice &device)
     for (const QVector<quint16> &block : device.commandsReceived())
         ids << block.value(0);
     return ids;
+}
+
+// The breaker registers of a 300 request (after id, count, 1 and version).
+QVector<quint16> requestedBreaker(const QVector<quint16> &block)
+{
+    return block.mid(4, breaker::registerCount);
+}
+
+QVector<quint16> registersOf(const breaker &b)
+{
+    ModbusRegisterControl control;
+    control.setRegisterCount(breaker::registerCount);
+    b.toTestkit(control, 0);
+    return control.registerValues(0, breaker::registerCount);
 }
 
 QList<int> repeated(int id, int times)
@@ -138,6 +153,12 @@ private slots:
         QVERIFY2(settings.contains(QStringLiteral("Ir:    0.9   (1440 A)")), qPrintable(settings));
         QVERIFY2(!settings.contains(QStringLiteral("Serial Number")), qPrintable(settings));
         verifyUsableAgain(console);
+
+        // A second scan starts from a clean record, not from the one the
+        // first scan left.
+        runScan(console, driver);
+        QCOMPARE(commandIds(device()), (QList<int>{298, 300, 299, 298, 300, 299}));
+        QCOMPARE(requestedBreaker(device().commandsReceived().at(4)), registersOf(breaker()));
     }
 
     void tripUnitScanFaults_data()
