@@ -5,6 +5,11 @@
 #include "link/BreakerParamsMgr.h"
 #include "link/CommonRoutines.h"
 #include "link/FailureCode.h"
+#include "link/testkitStringMgr.h"
+#include "platform/ProgramPaths.h"
+#include "simkit/SimKitDevice.h"
+#include "support/KitConnection.h"
+#include "support/StringsDbFile.h"
 
 #include <QtTest>
 
@@ -94,6 +99,38 @@ private slots:
         QCOMPARE(host.finished, ended);
         QCOMPARE(idle.count(), ended);
         QCOMPARE(host.busy, 0);
+    }
+
+    // An unexpected stop is reported, then the kit still clears the error
+    // kept from the read before that error's text is shown.
+    void unexpectedStopStillClearsTheKeptError()
+    {
+        QTemporaryDir folder;
+        ProgramPaths::setProgramFolder(folder.path());
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        QVERIFY(StringsDbFile::installFrom(kit.device().scenario()));
+
+        BreakerParamsMgr scanner;
+        HostRecorder host;
+        TripUnitInfoScan scan(scanner, host);
+        QSignalSpy idle(&scan, &TripUnitInfoScan::scanIdle);
+        scan.breakerScanState = TripUnitInfoScan::Scanning;
+        scan.scanErrorCode = 44;
+        emit scanner.scannerStopped();
+        QCOMPARE(scan.breakerScanState, int(TripUnitInfoScan::ClearingKitError));
+        QVERIFY(idle.wait(5000));
+
+        QCOMPARE(kit.device().commandsReceived().size(), 1);
+        QCOMPARE(kit.device().commandsReceived().at(0).mid(0, 4), (QVector<quint16>{311, 3, 1, 44}));
+        QCOMPARE(host.texts,
+                 (QStringList{CommonRoutines::buildErrorMessage(FailureCode::kUnexpectedScannerStopped, 1),
+                              QStringLiteral("The following error occurred\t\r\nat the Varnel:\t\r\n\t\r\n"
+                                             "TEST MNGR PARAMETER ERROR")}));
+        QCOMPARE(host.finished, 1);
+        QCOMPARE(scan.breakerScanState, int(TripUnitInfoScan::Idle));
+        testkitStringMgr::resetForTests();
+        ProgramPaths::setProgramFolder(QString());
     }
 };
 
