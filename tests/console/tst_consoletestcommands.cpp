@@ -3,7 +3,7 @@
 // and the trip-unit scan with what it sends and shows.
 #include "console/TripUnitInfoScan.h"
 #include "console/mainForm.h"
-#include "link/bus/ModbusRegisterControl.h"
+#include "bus/ModbusRegisterControl.h"
 #include "link/CommonRoutines.h"
 #include "link/FailureCode.h"
 #include "link/testkitStringMgr.h"
