@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <optional>
 
 class BreakerParamsMgr;
 class TripUnitInfoScan;
@@ -17,6 +18,12 @@ class VoltageSrc;
 class calibrationMgr;
 class testkitToggleOptions;
 class HeaderedLogger;
+namespace FieldValidation {
+struct Field;
+}
+namespace SourceCommandTexts {
+struct Source;
+}
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -201,6 +208,30 @@ private:
     void mnuRetryCounts_Click();
     void mnuAutoDismissStandardTestMsgs_Click();
     void mnuExit_Click();
+
+    // Tab 1, Set Power Source, and tab 10, Pulse Current.
+    void cmdTurnOnDcCurrentSrc_Click();
+    void cmdTurnOffDcCurrentSrc_Click();
+    void cmdTurnOnAcVoltageSrc_Click();
+    void cmdTurnOffAcVoltageSrc_Click();
+    void cmdPulseCurrent_Click();
+    void chkPulseCurrentIndefinite_Click();
+    QStringList myISrc_enabled(int errorCode, float iLevelMeasured);
+    QStringList myISrc_disabled();
+    QStringList myISrc_pulseCommandApplied(int errorCode);
+    QStringList myVSrc_enabled(int errorCode, float vLevelMeasured);
+    QStringList myVSrc_disabled();
+    // The source's status line, the box of both levels and the log line;
+    // a switch-on seen on another tab only ends the command.
+    QStringList sourceSwitchedOn(const SourceCommandTexts::Source &source, QLabel *status, int errorCode,
+                                 float requested, float measured);
+    QStringList sourceSwitchedOff(const SourceCommandTexts::Source &source, QLabel *status);
+    // The box's number, or nullopt after the field's message with the box
+    // put back to its kept value.
+    std::optional<float> checkedField(QLineEdit *box, const FieldValidation::Field &field, float kept);
+    void showFieldError(QLineEdit *box, const FieldValidation::Field &field, float kept);
+    // Enter in a box of tab 1 moves the focus on instead of typing.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Inverts the entry's mark and switches its log to match; a log that
     // cannot be written leaves the entry unmarked with message 334.
     void switchLog(QAction *entry, HeaderedLogger *log);
