@@ -96,6 +96,7 @@ private:
     {
         QSignalSpy idle(console->myTripUnitInfoScan, &TripUnitInfoScan::scanIdle);
         console->cmdGetTuInfo->click();
+        // Busy while the kit works, unless the whole scan ended inside the click.
         QVERIFY(!console->mainAppTab->tabBar()->isEnabled() || idle.count() == 1);
         QVERIFY(idle.count() == 1 || idle.wait(kScanWaitMs));
         QVERIFY2(driver.allHandled(), qPrintable(QStringLiteral("never seen: ") + driver.pending()));
