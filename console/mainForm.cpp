@@ -7,6 +7,7 @@
 #include "console/FieldValidation.h"
 #include "console/SourceCommandTexts.h"
 #include "console/TripUnitInfoScan.h"
+#include "console/newCalibrateForm.h"
 #include "console/staticTripUnitInfoDisplayForm.h"
 #include "link/BreakerParamsMgr.h"
 #include "link/CurrentSrc.h"
@@ -206,6 +207,10 @@ void mainForm::buildTabs()
     lblVoltageSrcCalStatus->setFont(bold);
     column(calibrate, {cmdDoNewCurrentCalibrate, cmdDoDefCurrentCalibrate, lblCurrentSrcCalStatus,
                        cmdDoNewVoltageCalibrate, cmdDoDefVoltageCalibrate, lblVoltageSrcCalStatus});
+    connect(cmdDoDefCurrentCalibrate, &QPushButton::clicked, this, &mainForm::cmdDoDefCurrentCalibrate_Click);
+    connect(cmdDoDefVoltageCalibrate, &QPushButton::clicked, this, &mainForm::cmdDoDefVoltageCalibrate_Click);
+    connect(cmdDoNewCurrentCalibrate, &QPushButton::clicked, this, &mainForm::cmdDoNewCurrentCalibrate_Click);
+    connect(cmdDoNewVoltageCalibrate, &QPushButton::clicked, this, &mainForm::cmdDoNewVoltageCalibrate_Click);
 
     QWidget *power = page("Set Power Source");
     txtDcCurrentSrcSetting = box(power, QStringLiteral("txtDcCurrentSrcSetting"));
@@ -218,9 +223,30 @@ void mainForm::buildTabs()
     cmdTurnOnAcVoltageSrc = button(power, QStringLiteral("cmdTurnOnAcVoltageSrc"), QStringLiteral("Turn On Voltage Source"));
     cmdTurnOffAcVoltageSrc = button(power, QStringLiteral("cmdTurnOffAcVoltageSrc"), QStringLiteral("Turn Off Voltage Source"));
     lblVoltageSourceEnabledStatus = label(power, QStringLiteral("lblVoltageSourceEnabledStatus"), QString(), true);
-    column(power, {txtDcCurrentSrcSetting, cmdTurnOnDcCurrentSrc, cmdTurnOffDcCurrentSrc, lblCurrentSourceEnabledStatus,
-                   txtAcVoltageSrcAmplitudeSetting, txtAcVoltageSrcFreqSetting, txtAcVoltageSrcPhaseSetting,
-                   cmdTurnOnAcVoltageSrc, cmdTurnOffAcVoltageSrc, lblVoltageSourceEnabledStatus});
+    column(power, {label(power, QStringLiteral("lblDcCurrentSetting"), QStringLiteral("DC Current Setting (Amps):")),
+                   txtDcCurrentSrcSetting, cmdTurnOnDcCurrentSrc, cmdTurnOffDcCurrentSrc, lblCurrentSourceEnabledStatus,
+                   label(power, QStringLiteral("lblAcAmplitude"), QStringLiteral("Rms Voltage (Volts) :")),
+                   txtAcVoltageSrcAmplitudeSetting,
+                   label(power, QStringLiteral("lblAcFrequency"), QStringLiteral("AC Frequency (Hz) :")),
+                   txtAcVoltageSrcFreqSetting,
+                   label(power, QStringLiteral("lblAcPhase"), QStringLiteral("Phase Angle (Degrees) :")),
+                   txtAcVoltageSrcPhaseSetting, cmdTurnOnAcVoltageSrc, cmdTurnOffAcVoltageSrc,
+                   lblVoltageSourceEnabledStatus});
+    QFont sourceFont = txtDcCurrentSrcSetting->font();
+    sourceFont.setPointSizeF(12);
+    for (QLineEdit *b : {txtDcCurrentSrcSetting, txtAcVoltageSrcAmplitudeSetting, txtAcVoltageSrcFreqSetting,
+                         txtAcVoltageSrcPhaseSetting})
+        b->setFont(sourceFont);
+    sourceFont.setPointSizeF(13.5);
+    for (QPushButton *b : {cmdTurnOnDcCurrentSrc, cmdTurnOffDcCurrentSrc, cmdTurnOnAcVoltageSrc, cmdTurnOffAcVoltageSrc})
+        b->setFont(sourceFont);
+    sourceFont.setBold(true);
+    lblCurrentSourceEnabledStatus->setFont(sourceFont);
+    lblVoltageSourceEnabledStatus->setFont(sourceFont);
+    for (QPushButton *b : {cmdTurnOnDcCurrentSrc, cmdTurnOnAcVoltageSrc})
+        b->setStyleSheet(QStringLiteral("background-color: rgb(128, 255, 128);"));
+    for (QPushButton *b : {cmdTurnOffDcCurrentSrc, cmdTurnOffAcVoltageSrc})
+        b->setStyleSheet(QStringLiteral("background-color: rgb(255, 128, 128);"));
 
     QWidget *tests = page("Run Tests");
     cmdManualTest = button(tests, QStringLiteral("cmdManualTest"), QStringLiteral("Run Manual Secondary Injection Test"));
@@ -310,8 +336,17 @@ void mainForm::buildTabs()
     chkPulseCurrentIndefinite = new QCheckBox(QStringLiteral("Pulse Indefinitely"), pulse);
     chkPulseCurrentIndefinite->setObjectName(QStringLiteral("chkPulseCurrentIndefinite"));
     cmdPulseCurrent = button(pulse, QStringLiteral("cmdPulseCurrent"), QStringLiteral("Start Pulse"));
-    column(pulse, {txtPulseLevel, txtPulseOnTime, txtPulseOffTime, txtPulseDuration, chkPulseCurrentIndefinite,
+    column(pulse, {label(pulse, QStringLiteral("lblPulseHeading"), QStringLiteral("----- Pulse Current Source Settings ----")),
+                   label(pulse, QStringLiteral("lblPulseLevel"), QStringLiteral("Current Source Level (Amps):")),
+                   txtPulseLevel, label(pulse, QStringLiteral("lblPulseOnTime"), QStringLiteral("On Time (secs): ")),
+                   txtPulseOnTime, label(pulse, QStringLiteral("lblPulseOffTime"), QStringLiteral("Off Time (secs): ")),
+                   txtPulseOffTime, chkPulseCurrentIndefinite,
+                   label(pulse, QStringLiteral("lblPulseDuration"), QStringLiteral("Duration (secs): ")), txtPulseDuration,
                    cmdPulseCurrent});
+    QFont pulseFont = cmdPulseCurrent->font();
+    pulseFont.setPointSizeF(12);
+    cmdPulseCurrent->setFont(pulseFont);
+    cmdPulseCurrent->setStyleSheet(QStringLiteral("background-color: rgb(128, 255, 128);"));
 
     connect(cmdTurnOnDcCurrentSrc, &QPushButton::clicked, this, &mainForm::cmdTurnOnDcCurrentSrc_Click);
     connect(cmdTurnOffDcCurrentSrc, &QPushButton::clicked, this, &mainForm::cmdTurnOffDcCurrentSrc_Click);
@@ -457,6 +492,71 @@ void mainForm::mainAppTab_Click()
     default:
         break;
     }
+}
+
+void mainForm::cmdDoDefCurrentCalibrate_Click()
+{
+    lblCurrentSrcCalStatus->hide();
+    setTag(cmdDoDefCurrentCalibrate, QString::number(kFocusAfterCommandTag));
+    ConsoleCommand::on(*this, myCalibrationMgr)
+        .ending(&calibrationMgr::defCurrentCalibrationRestored,
+                [this] { return showCalibrateTabStatus(lblCurrentSrcCalStatus, MsgId::kDefaultCurrentCalibrationRestored); })
+        .send([this] { myCalibrationMgr->restoreDefaultCurrentCalibration(); });
+}
+
+void mainForm::cmdDoDefVoltageCalibrate_Click()
+{
+    lblVoltageSrcCalStatus->hide();
+    setTag(cmdDoDefVoltageCalibrate, QString::number(kFocusAfterCommandTag));
+    ConsoleCommand::on(*this, myCalibrationMgr)
+        .ending(&calibrationMgr::defVoltageCalibrationRestored,
+                [this] { return showCalibrateTabStatus(lblVoltageSrcCalStatus, MsgId::kDefaultVoltageCalibrationRestored); })
+        .send([this] { myCalibrationMgr->restoreDefaultVoltageCalibration(); });
+}
+
+// A new calibration runs in its own modal dialog with services of its own,
+// so the console stays as it is meanwhile.
+void mainForm::cmdDoNewCurrentCalibrate_Click()
+{
+    lblCurrentSrcCalStatus->hide();
+    newCalibrateForm::instance()->setCalibrationMode(newCalibrateForm::CurrentMode);
+    newCalibrateForm::instance()->showModal(this);
+}
+
+void mainForm::cmdDoNewVoltageCalibrate_Click()
+{
+    lblVoltageSrcCalStatus->hide();
+    newCalibrateForm::instance()->setCalibrationMode(newCalibrateForm::VoltageMode);
+    newCalibrateForm::instance()->showModal(this);
+}
+
+void mainForm::showCalStatus(int theCalType, bool wasCalSuccessful)
+{
+    QLabel *status = nullptr;
+    int messageId = 0;
+    if (theCalType == newCalibrateForm::CurrentMode) {
+        status = lblCurrentSrcCalStatus;
+        messageId = MsgId::kNewCurrentCalibrationSettingsApplied;
+    } else if (theCalType == newCalibrateForm::VoltageMode) {
+        status = lblVoltageSrcCalStatus;
+        messageId = MsgId::kNewVoltageCalibrationSettingsApplied;
+    } else {
+        return;
+    }
+    if (wasCalSuccessful)
+        showCalibrateTabStatus(status, messageId);
+    else
+        status->hide();
+}
+
+QString mainForm::showCalibrateTabStatus(QLabel *status, int messageId)
+{
+    status->setText(MessageTable::text(messageId));
+    QPalette black = status->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    status->setPalette(black);
+    status->show();
+    return QString();
 }
 
 void mainForm::cmdShowStaticTripUnitInfo_Click()

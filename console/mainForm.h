@@ -174,6 +174,10 @@ public:
     void commandFinished() override;
     void showCommandText(const QString &text) override;
 
+    // The outcome of a new calibration on the Calibrate tab: type 1 the
+    // current source, 2 the voltage source; a failed one hides the label.
+    void showCalStatus(int theCalType, bool wasCalSuccessful);
+
     // The five retry-count lines, joined by CR LF.
     QString retryCountsText() const;
 
@@ -189,6 +193,13 @@ private:
     void Form_Unload();
     void buildTabs();
     void buildMenus();
+    void cmdDoDefCurrentCalibrate_Click();
+    void cmdDoDefVoltageCalibrate_Click();
+    void cmdDoNewCurrentCalibrate_Click();
+    void cmdDoNewVoltageCalibrate_Click();
+    // Shows the message on a Calibrate-tab status label in black; no text
+    // is left for a message box.
+    QString showCalibrateTabStatus(QLabel *status, int messageId);
     void cmdShowStaticTripUnitInfo_Click();
     // Tab 2: the test window in its mode, modal, without an owner.
     void cmdManualTest_Click();
