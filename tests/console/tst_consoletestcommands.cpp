@@ -114,6 +114,7 @@ private:
     }
 
 private slots:
+    void initTestCase() { mainForm::registerWithTestWindow(); }
     void init()
     {
         m_folder = std::make_unique<QTemporaryDir>();
