@@ -3,6 +3,7 @@
 #include "app/AppMessageBox.h"
 #include "app/dlgComPortSelection.h"
 #include "app/disableSysClose.h"
+#include "console/FieldValidation.h"
 #include "console/KitInfoTexts.h"
 #include "console/staticTripUnitInfoDisplayForm.h"
 #include "link/CommonRoutines.h"
@@ -78,7 +79,7 @@ bool tagIs(const QObject *control, int number)
 // A box that shows a kept value with its whole text selected.
 void showValue(QLineEdit *box, float value)
 {
-    box->setText(QString::number(value));
+    box->setText(FieldValidation::keptText(value));
     box->selectAll();
 }
 
@@ -872,4 +873,9 @@ void mainForm::enableControlsAfterCommand()
 void mainForm::commandFinished()
 {
     enableControlsAfterCommand();
+}
+
+void mainForm::showCommandText(const QString &text)
+{
+    AppMessageBox::inform(this, text);
 }

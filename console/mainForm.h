@@ -1,5 +1,7 @@
 #pragma once
 
+#include "console/ConsoleCommandHost.h"
+
 #include <QMainWindow>
 
 #include <array>
@@ -28,7 +30,7 @@ class QTabWidget;
 // follows. One shared window, loaded on first use (the test window loads it
 // hidden to take its size) and kept until it is unloaded. It drives the kit
 // only through its own private service instances.
-class mainForm : public QMainWindow
+class mainForm : public QMainWindow, public ConsoleCommandHost
 {
     Q_OBJECT
 
@@ -162,9 +164,10 @@ public:
     // command button and the menu entries tagged 100 are disabled and the
     // pointer is the hourglass; afterwards everything is enabled and the
     // control tagged 1 gets the focus back.
-    void disableControlsForCommand();
+    void disableControlsForCommand() override;
     void enableControlsAfterCommand();
-    void commandFinished();
+    void commandFinished() override;
+    void showCommandText(const QString &text) override;
 
     // The five retry-count lines, joined by CR LF.
     QString retryCountsText() const;
