@@ -3,6 +3,7 @@
 #include "app/AppMessageBox.h"
 #include "app/dlgComPortSelection.h"
 #include "app/disableSysClose.h"
+#include "console/ConsoleCommand.h"
 #include "console/FieldValidation.h"
 #include "console/KitInfoTexts.h"
 #include "console/staticTripUnitInfoDisplayForm.h"
@@ -355,7 +356,6 @@ void mainForm::Form_Load()
     myTestkitVersionInfoMgr = new TestkitVersionInfo(this);
     myTestkitSensorsMgr = new TestkitSensors(this);
     myTestkitSwitchesMgr = new TestkitSwitches(this);
-    connectKitInformationServices();
     mnuEnabledQuickBreakerScan_Click();
 }
 
@@ -396,9 +396,7 @@ void mainForm::mainAppTab_Click()
         cmdShowStaticTripUnitInfo->setEnabled(testkitStringMgr::instance()->isFull());
         break;
     case kSetSwitchesTab:
-        setTag(mainAppTab, QString::number(kFocusAfterCommandTag));
-        disableControlsForCommand();
-        myTestkitSwitchesMgr->readSwitches();
+        readSwitchesOnTabSelect();
         break;
     case kPulseCurrentTab:
         showValue(txtPulseLevel, lastPulseLevel);
@@ -536,100 +534,82 @@ void mainForm::buildSetSwitchesTab(QWidget *page)
     connect(cmdSetSwitches, &QPushButton::clicked, this, &mainForm::cmdSetSwitches_Click);
 }
 
-void mainForm::connectKitInformationServices()
-{
-    connect(myTestkitSensorsMgr, &TestkitSensors::sensorMeasurementsObtained, this,
-            &mainForm::myTestkitSensorsMgr_sensorMeasurementsObtained);
-    connect(myTestkitToggleOptions, &testkitToggleOptions::powerSrcAccuracyEnabled, this,
-            [this] { showOptionStatus(lblPowerSrcAccuracyStatus, MsgId::kPowerSrcAccuracyEnabled, true); });
-    connect(myTestkitToggleOptions, &testkitToggleOptions::powerSrcAccuracyDisabled, this,
-            [this] { showOptionStatus(lblPowerSrcAccuracyStatus, MsgId::kPowerSrcAccuracyDisabled, false); });
-    connect(myTestkitToggleOptions, &testkitToggleOptions::localHelpScreensEnabled, this,
-            [this] { showOptionStatus(lblTestkitHelpScreens, MsgId::kLocalHelpScreensEnabled, true); });
-    connect(myTestkitToggleOptions, &testkitToggleOptions::localHelpScreensDisabled, this,
-            [this] { showOptionStatus(lblTestkitHelpScreens, MsgId::kLocalHelpScreensDisabled, false); });
-    connect(myTestkitToggleOptions, &testkitToggleOptions::localInterTestWaitEnabled, this,
-            [this] { showOptionStatus(lblLocalInterTestWait, MsgId::kLocalInterTestWaitEnabled, true); });
-    connect(myTestkitToggleOptions, &testkitToggleOptions::localInterTestWaitDisabled, this,
-            [this] { showOptionStatus(lblLocalInterTestWait, MsgId::kLocalInterTestWaitDisabled, false); });
-    connect(myTestkitVersionInfoMgr, &TestkitVersionInfo::versionInfoObtained, this,
-            &mainForm::myTestkitVersionInfoMgr_versionInfoObtained);
-    connect(myTestkitBusStatisticsMgr, &TestkitBusStatistics::modbusStatsObtained, this,
-            &mainForm::myTestkitBusStatisticsMgr_modbusStatsObtained);
-    connect(myTestkitBusStatisticsMgr, &TestkitBusStatistics::zentrabusStatsObtained, this,
-            &mainForm::myTestkitBusStatisticsMgr_zentrabusStatsObtained);
-    connect(myTestkitSwitchesMgr, &TestkitSwitches::readFinished, this, &mainForm::myTestkitSwitchesMgr_readFinished);
-    connect(myTestkitSwitchesMgr, &TestkitSwitches::writeFinished, this, &mainForm::myTestkitSwitchesMgr_writeFinished);
-    const auto failed = [this](int errCode, int additionalErrorInfo) { kitInformationFailed(errCode, additionalErrorInfo); };
-    connect(myTestkitSensorsMgr, &KitService::handleFailedToComplete, this, failed);
-    connect(myTestkitToggleOptions, &KitService::handleFailedToComplete, this, failed);
-    connect(myTestkitBusStatisticsMgr, &KitService::handleFailedToComplete, this, failed);
-    connect(myTestkitSwitchesMgr, &KitService::handleFailedToComplete, this, failed);
-    connect(myTestkitVersionInfoMgr, &TestkitVersionInfo::handleFailedToComplete, this,
-            [this](int errCode) { kitInformationFailed(errCode, std::nullopt); });
-}
-
-void mainForm::kitInformationFailed(int errCode, std::optional<int> additionalErrorInfo)
-{
-    AppMessageBox::inform(this, CommonRoutines::buildErrorMessage(errCode, additionalErrorInfo));
-    commandFinished();
-}
-
 void mainForm::cmdReadSensors_Click()
 {
     lblCurrentSensorReadings->hide();
     setTag(cmdReadSensors, QString::number(kFocusAfterCommandTag));
-    disableControlsForCommand();
-    myTestkitSensorsMgr->getSensors(kAllSensors, KitInfoTexts::sensorFrequency(lastAcFrequency));
+    const float frequency = KitInfoTexts::sensorFrequency(lastAcFrequency);
+    ConsoleCommand::on(*this, myTestkitSensorsMgr)
+        .ending(&TestkitSensors::sensorMeasurementsObtained,
+                [this](int validsMask, int tempCelsius, int tripVoltageMv, float dcCurrentAmps, float acVoltageVrms) {
+                    return myTestkitSensorsMgr_sensorMeasurementsObtained(validsMask, tempCelsius, tripVoltageMv,
+                                                                          dcCurrentAmps, acVoltageVrms);
+                })
+        .send([this, frequency] { myTestkitSensorsMgr->getSensors(kAllSensors, frequency); });
 }
 
-void mainForm::myTestkitSensorsMgr_sensorMeasurementsObtained(int validsMask, int tempCelsius, int tripVoltageMv,
-                                                              float dcCurrentAmps, float acVoltageVrms)
+QString mainForm::myTestkitSensorsMgr_sensorMeasurementsObtained(int validsMask, int tempCelsius, int tripVoltageMv,
+                                                                 float dcCurrentAmps, float acVoltageVrms)
 {
     Q_UNUSED(validsMask);
     lblCurrentSensorReadings->setText(
         KitInfoTexts::sensorReadings(tempCelsius, tripVoltageMv, dcCurrentAmps, acVoltageVrms));
+    lblCurrentSensorReadings->show();
     try {
         SensorsLogger::instance()->logData(qint16(tempCelsius), tripVoltageMv, dcCurrentAmps, acVoltageVrms);
     } catch (const LoggerError &) {
-        AppMessageBox::inform(this, MessageTable::text(MsgId::kErrorOccurredWhileAttemptingAccess) + QLatin1Char(' ')
-                                        + SensorsLogger::instance()->fileSpec());
+        return MessageTable::text(MsgId::kErrorOccurredWhileAttemptingAccess) + QLatin1Char(' ')
+               + SensorsLogger::instance()->fileSpec();
     }
-    lblCurrentSensorReadings->show();
-    commandFinished();
+    return QString();
+}
+
+void mainForm::toggleOption(std::array<QPushButton *, 2> &pair, int Index, QLabel *status, const OptionRow &row)
+{
+    status->hide();
+    // The focus goes to the other button of the pair.
+    setTag(pair[Index == 0 ? 1 : 0], QString::number(kFocusAfterCommandTag));
+    const bool enable = Index == 0;
+    ConsoleCommand::on(*this, myTestkitToggleOptions)
+        .ending(enable ? row.enabledEvent : row.disabledEvent,
+                [this, status, enable, messageId = enable ? row.enabledMessage : row.disabledMessage] {
+                    showOptionStatus(status, messageId, enable);
+                    return QString();
+                })
+        .send([this, request = enable ? row.enable : row.disable] { (myTestkitToggleOptions->*request)(); });
 }
 
 void mainForm::cmdPwrSrcAcc_Click(int Index)
 {
-    lblPowerSrcAccuracyStatus->hide();
-    disableControlsForCommand();
-    setTag(cmdPwrSrcAcc[Index == 0 ? 1 : 0], QString::number(kFocusAfterCommandTag));
-    if (Index == 0)
-        myTestkitToggleOptions->enablePowerSrcAccuracy();
-    else
-        myTestkitToggleOptions->disablePowerSrcAccuracy();
+    static const OptionRow row = {&testkitToggleOptions::enablePowerSrcAccuracy,
+                                  &testkitToggleOptions::disablePowerSrcAccuracy,
+                                  &testkitToggleOptions::powerSrcAccuracyEnabled,
+                                  &testkitToggleOptions::powerSrcAccuracyDisabled,
+                                  MsgId::kPowerSrcAccuracyEnabled,
+                                  MsgId::kPowerSrcAccuracyDisabled};
+    toggleOption(cmdPwrSrcAcc, Index, lblPowerSrcAccuracyStatus, row);
 }
 
 void mainForm::cmdTkHelpScreensEnabled_Click(int Index)
 {
-    lblTestkitHelpScreens->hide();
-    disableControlsForCommand();
-    setTag(cmdTkHelpScreensEnabled[Index == 0 ? 1 : 0], QString::number(kFocusAfterCommandTag));
-    if (Index == 0)
-        myTestkitToggleOptions->enableLocalHelpScreens();
-    else
-        myTestkitToggleOptions->disableLocalHelpScreens();
+    static const OptionRow row = {&testkitToggleOptions::enableLocalHelpScreens,
+                                  &testkitToggleOptions::disableLocalHelpScreens,
+                                  &testkitToggleOptions::localHelpScreensEnabled,
+                                  &testkitToggleOptions::localHelpScreensDisabled,
+                                  MsgId::kLocalHelpScreensEnabled,
+                                  MsgId::kLocalHelpScreensDisabled};
+    toggleOption(cmdTkHelpScreensEnabled, Index, lblTestkitHelpScreens, row);
 }
 
 void mainForm::cmdTkAutoTestWaitEnabled_Click(int Index)
 {
-    lblLocalInterTestWait->hide();
-    disableControlsForCommand();
-    setTag(cmdTkAutoTestWaitEnabled[Index == 0 ? 1 : 0], QString::number(kFocusAfterCommandTag));
-    if (Index == 0)
-        myTestkitToggleOptions->enableLocalInterTestWait();
-    else
-        myTestkitToggleOptions->disableLocalInterTestWait();
+    static const OptionRow row = {&testkitToggleOptions::enableLocalInterTestWait,
+                                  &testkitToggleOptions::disableLocalInterTestWait,
+                                  &testkitToggleOptions::localInterTestWaitEnabled,
+                                  &testkitToggleOptions::localInterTestWaitDisabled,
+                                  MsgId::kLocalInterTestWaitEnabled,
+                                  MsgId::kLocalInterTestWaitDisabled};
+    toggleOption(cmdTkAutoTestWaitEnabled, Index, lblLocalInterTestWait, row);
 }
 
 void mainForm::showOptionStatus(QLabel *status, int messageId, bool enabled)
@@ -639,7 +619,6 @@ void mainForm::showOptionStatus(QLabel *status, int messageId, bool enabled)
     status->setPalette(palette);
     status->setText(MessageTable::text(messageId));
     status->show();
-    commandFinished();
 }
 
 void mainForm::cmdGetVersions_Click()
@@ -647,8 +626,18 @@ void mainForm::cmdGetVersions_Click()
     setTag(cmdGetVersions, QString::number(kFocusAfterCommandTag));
     lblTestkitVersionInfo->clear();
     lblTestkitVersionInfo->hide();
-    disableControlsForCommand();
-    myTestkitVersionInfoMgr->getVersionInfo();
+    ConsoleCommand::on(*this, myTestkitVersionInfoMgr)
+        .ending(&TestkitVersionInfo::versionInfoObtained,
+                [this](int hardwareRev, int appRev, int bootLoaderRev, int mmiDataRev, int eepromDataRev, int appCrc,
+                       int bootLoaderCrc) {
+                    myTestkitVersionInfoMgr_versionInfoObtained(hardwareRev, appRev, bootLoaderRev, mmiDataRev,
+                                                                eepromDataRev, appCrc, bootLoaderCrc);
+                    return QString();
+                })
+        // The plain read has no link step to name.
+        .ending(&TestkitVersionInfo::handleFailedToComplete,
+                [](int errCode) { return CommonRoutines::buildErrorMessage(errCode); })
+        .send([this] { myTestkitVersionInfoMgr->getVersionInfo(); });
 }
 
 void mainForm::myTestkitVersionInfoMgr_versionInfoObtained(int hardwareRev, int appRev, int bootLoaderRev,
@@ -658,21 +647,36 @@ void mainForm::myTestkitVersionInfoMgr_versionInfoObtained(int hardwareRev, int 
     lblTestkitVersionInfo->setText(KitInfoTexts::versionInfo(hardwareRev, appRev, bootLoaderRev, mmiDataRev,
                                                              eepromDataRev, appCrc, bootLoaderCrc));
     lblTestkitVersionInfo->show();
-    commandFinished();
 }
 
 void mainForm::cmdGetModbusStatistics_Click()
 {
     setTag(cmdGetModbusStatistics, QString::number(kFocusAfterCommandTag));
-    disableControlsForCommand();
-    myTestkitBusStatisticsMgr->getModbusStats();
+    ConsoleCommand::on(*this, myTestkitBusStatisticsMgr)
+        .ending(&TestkitBusStatistics::modbusStatsObtained,
+                [this](int toTestkitRcvdMsgCount, int broadcastRcvdMsgCount, int unsupportedCmdsRcvdCount,
+                       int exceptionFramesSentCount, int numFramesRcvdValidCrc, int numFramesRcvdInvalidCrc,
+                       int numFramesRcvdInvalidLength, int modbusUartReceiveErrorsCount) {
+                    myTestkitBusStatisticsMgr_modbusStatsObtained(
+                        toTestkitRcvdMsgCount, broadcastRcvdMsgCount, unsupportedCmdsRcvdCount,
+                        exceptionFramesSentCount, numFramesRcvdValidCrc, numFramesRcvdInvalidCrc,
+                        numFramesRcvdInvalidLength, modbusUartReceiveErrorsCount);
+                    return QString();
+                })
+        .send([this] { myTestkitBusStatisticsMgr->getModbusStats(); });
 }
 
 void mainForm::cmdGetZentrabusStatistics_Click()
 {
     setTag(cmdGetZentrabusStatistics, QString::number(kFocusAfterCommandTag));
-    disableControlsForCommand();
-    myTestkitBusStatisticsMgr->getZentrabusStats();
+    ConsoleCommand::on(*this, myTestkitBusStatisticsMgr)
+        .ending(&TestkitBusStatistics::zentrabusStatsObtained,
+                [this](int cmdErrorCount, int checkSumErrorCount, int parityErrorCount, int formatErrorCount) {
+                    myTestkitBusStatisticsMgr_zentrabusStatsObtained(cmdErrorCount, checkSumErrorCount,
+                                                                     parityErrorCount, formatErrorCount);
+                    return QString();
+                })
+        .send([this] { myTestkitBusStatisticsMgr->getZentrabusStats(); });
 }
 
 void mainForm::myTestkitBusStatisticsMgr_modbusStatsObtained(int toTestkitRcvdMsgCount, int broadcastRcvdMsgCount,
@@ -691,7 +695,6 @@ void mainForm::myTestkitBusStatisticsMgr_modbusStatsObtained(int toTestkitRcvdMs
                                        MsgId::kModbusFramesReceivedInvalidLength, MsgId::kModbusUartReceiveErrorCount};
     for (int i = 0; i < int(std::size(counters)); ++i)
         lblBusCounters[i]->setText(KitInfoTexts::counter(messages[i], counters[i]));
-    commandFinished();
 }
 
 void mainForm::myTestkitBusStatisticsMgr_zentrabusStatsObtained(int cmdErrorCount, int checkSumErrorCount,
@@ -703,7 +706,6 @@ void mainForm::myTestkitBusStatisticsMgr_zentrabusStatsObtained(int cmdErrorCoun
                                        MsgId::kZentrabusParityErrorCount, MsgId::kZentrabusFormatErrorCount};
     for (int i = 0; i < int(std::size(counters)); ++i)
         lblBusCounters[kFirstZentrabusLabel + i]->setText(KitInfoTexts::counter(messages[i], counters[i]));
-    commandFinished();
 }
 
 void mainForm::initSwitchMasks()
@@ -718,27 +720,35 @@ void mainForm::showSwitchSettings(int currentSwitchSettings)
         chkSwSettings[i]->setChecked((switchMasks[i] & currentSwitchSettings) == switchMasks[i]);
 }
 
+void mainForm::readSwitchesOnTabSelect()
+{
+    setTag(mainAppTab, QString::number(kFocusAfterCommandTag));
+    ConsoleCommand::on(*this, myTestkitSwitchesMgr)
+        .ending(&TestkitSwitches::readFinished,
+                [this](int currentSwitchSettings) {
+                    myTestkitSwitchesMgr_readFinished(currentSwitchSettings);
+                    return QString();
+                })
+        .send([this] { myTestkitSwitchesMgr->readSwitches(); });
+}
+
 void mainForm::cmdSetSwitches_Click()
 {
+    // The word is taken before the busy state begins.
     int word = 0;
     for (int i = 0; i < int(chkSwSettings.size()); ++i) {
         if (chkSwSettings[i]->isChecked())
             word |= switchMasks[i];
     }
     setTag(cmdSetSwitches, QString::number(kFocusAfterCommandTag));
-    disableControlsForCommand();
-    myTestkitSwitchesMgr->writeSwitches(word);
+    ConsoleCommand::on(*this, myTestkitSwitchesMgr)
+        .ending(&TestkitSwitches::writeFinished, [] { return QString(); })
+        .send([this, word] { myTestkitSwitchesMgr->writeSwitches(word); });
 }
 
 void mainForm::myTestkitSwitchesMgr_readFinished(int currentSwitchSettings)
 {
     showSwitchSettings(currentSwitchSettings);
-    commandFinished();
-}
-
-void mainForm::myTestkitSwitchesMgr_writeFinished()
-{
-    commandFinished();
 }
 
 void mainForm::cmdShowStaticTripUnitInfo_Click()

@@ -5,7 +5,6 @@
 #include <QMainWindow>
 
 #include <array>
-#include <optional>
 
 class BreakerParamsMgr;
 class CurrentSrc;
@@ -191,10 +190,22 @@ private:
     void buildMiscellaneousTab(QWidget *page);
     void buildBusStatisticsTab(QWidget *page);
     void buildSetSwitchesTab(QWidget *page);
-    void connectKitInformationServices();
     void cmdReadSensors_Click();
-    void myTestkitSensorsMgr_sensorMeasurementsObtained(int validsMask, int tempCelsius, int tripVoltageMv,
-                                                        float dcCurrentAmps, float acVoltageVrms);
+    // Shows the readings and logs them; the text to show when the log
+    // cannot be written, else an empty text.
+    QString myTestkitSensorsMgr_sensorMeasurementsObtained(int validsMask, int tempCelsius, int tripVoltageMv,
+                                                           float dcCurrentAmps, float acVoltageVrms);
+    // One row of the option table: its two requests, their events and texts.
+    struct OptionRow
+    {
+        void (testkitToggleOptions::*enable)();
+        void (testkitToggleOptions::*disable)();
+        void (testkitToggleOptions::*enabledEvent)();
+        void (testkitToggleOptions::*disabledEvent)();
+        int enabledMessage;
+        int disabledMessage;
+    };
+    void toggleOption(std::array<QPushButton *, 2> &pair, int Index, QLabel *status, const OptionRow &row);
     void cmdPwrSrcAcc_Click(int Index);
     void cmdTkHelpScreensEnabled_Click(int Index);
     void cmdTkAutoTestWaitEnabled_Click(int Index);
@@ -212,14 +223,13 @@ private:
                                                        int modbusUartReceiveErrorsCount);
     void myTestkitBusStatisticsMgr_zentrabusStatsObtained(int cmdErrorCount, int checkSumErrorCount,
                                                           int parityErrorCount, int formatErrorCount);
+    // Selecting the Set Switches tab reads the word; the focus returns to
+    // the tab strip.
+    void readSwitchesOnTabSelect();
     void cmdSetSwitches_Click();
     void myTestkitSwitchesMgr_readFinished(int currentSwitchSettings);
-    void myTestkitSwitchesMgr_writeFinished();
     void initSwitchMasks();
     void showSwitchSettings(int currentSwitchSettings);
-    // A kit information request that failed: its text in a box, the busy
-    // state ends. No link step for the plain read of the versions.
-    void kitInformationFailed(int errCode, std::optional<int> additionalErrorInfo);
     void mnuEnabledQuickBreakerScan_Click();
     void mnuAllowContinuousRunTests_Click();
     void mnuRetryCounts_Click();
