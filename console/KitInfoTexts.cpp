@@ -17,11 +17,6 @@ QString text(int id)
     return MessageTable::text(id);
 }
 
-QString signedWord(int value)
-{
-    return QString::number(qint16(value));
-}
-
 } // namespace
 
 namespace KitInfoTexts {
@@ -47,7 +42,7 @@ QString versionInfo(int hardwareRev, int appRev, int bootLoaderRev, int mmiDataR
 {
     using namespace GenPurposeFormatRoutines;
     const QStringList lines = {
-        text(MsgId::kHardwareVersionLabel) + signedWord(hardwareRev),
+        text(MsgId::kHardwareVersionLabel) + QString::number(hardwareRev),
         text(MsgId::kFirmwareVersionLabel) + formatVersionWord(appRev),
         text(MsgId::kBootLoaderVersion) + formatVersionWord(bootLoaderRev),
         text(MsgId::kMMIDataVersion) + formatVersionWord(mmiDataRev),
@@ -60,7 +55,7 @@ QString versionInfo(int hardwareRev, int appRev, int bootLoaderRev, int mmiDataR
 
 QString counter(int messageId, int value)
 {
-    return text(messageId) + signedWord(value);
+    return text(messageId) + QString::number(value);
 }
 
 float sensorFrequency(float lastAcFrequency)

@@ -15,7 +15,7 @@ QString sensorReadings(int tempCelsius, int tripVoltageMv, float dcCurrentAmps, 
 QString versionInfo(int hardwareRev, int appRev, int bootLoaderRev, int mmiDataRev, int eepromDataRev, int appCrc,
                     int bootLoaderCrc);
 
-// A counter after its message text, as the signed 16-bit value it arrives as.
+// A counter after its message text; the services hand counters on signed.
 QString counter(int messageId, int value);
 
 // The frequency the sensor request carries: the last accepted voltage-source
