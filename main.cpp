@@ -1,5 +1,5 @@
 #include "app/AppStartup.h"
-#include "link/bus/SerialRegisterBus.h"
+#include "bus/SerialRegisterBus.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>

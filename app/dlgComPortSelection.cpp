@@ -1,7 +1,7 @@
 #include "app/dlgComPortSelection.h"
 
 #include "app/disableSysClose.h"
-#include "link/bus/RegisterControlRegistry.h"
+#include "bus/RegisterControlRegistry.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 

@@ -1,8 +1,8 @@
 #include "link/BreakerParamsMgr.h"
 
+#include "bus/motorolaConvert.h"
 #include "link/CommandBlockWriter.h"
 #include "link/KitCommandTable.h"
-#include "link/bus/motorolaConvert.h"
 #include "records/breaker.h"
 
 #include <stdexcept>

@@ -1,7 +1,7 @@
 #include "link/CommandBlockWriter.h"
 
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/motorolaConvert.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/motorolaConvert.h"
 #include "records/TripTestConfig.h"
 #include "records/breaker.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/bus/ModbusResult.h"
+#include "bus/ModbusResult.h"
 
 // The failure codes that handleFailedToComplete events carry and that
 // CommonRoutines::buildErrorMessage turns into texts. Up to kLastModbusError

@@ -1,7 +1,7 @@
 #include "link/KitService.h"
 
+#include "bus/StrConvert.h"
 #include "link/CommandBlockWriter.h"
-#include "link/bus/StrConvert.h"
 #include "link/zentraPrCmdForm.h"
 #include "records/GenPurposeFormatRoutines.h"
 

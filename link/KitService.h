@@ -1,7 +1,7 @@
 #pragma once
 
+#include "bus/ModbusRegisterControl.h"
 #include "link/ZentPrCmdCompletion.h"
-#include "link/bus/ModbusRegisterControl.h"
 
 #include <QObject>
 #include <QString>

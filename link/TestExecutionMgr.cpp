@@ -1,8 +1,8 @@
 #include "link/TestExecutionMgr.h"
 
+#include "bus/motorolaConvert.h"
 #include "link/CommandBlockWriter.h"
 #include "link/KitCommandTable.h"
-#include "link/bus/motorolaConvert.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 

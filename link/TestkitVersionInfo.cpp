@@ -1,7 +1,7 @@
 #include "link/TestkitVersionInfo.h"
 
+#include "bus/ModbusRegisterControl.h"
 #include "link/genModbusReadWriteForm.h"
-#include "link/bus/ModbusRegisterControl.h"
 
 namespace {
 constexpr int kReadHoldingRegisters = 3;

@@ -1,9 +1,9 @@
 #include "link/genModbusReadWriteForm.h"
 
+#include "bus/ModbusRegisterControl.h"
+#include "bus/ModbusResult.h"
+#include "bus/RegisterBus.h"
 #include "link/ModbusCmdCompletion.h"
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/ModbusResult.h"
-#include "link/bus/RegisterBus.h"
 
 #include <QTimer>
 

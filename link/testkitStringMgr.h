@@ -2,29 +2,23 @@
 
 #include "link/FailureCode.h"
 #include "link/KitService.h"
+#include "records/StringsDatabase.h"
 
 #include <QString>
-#include <QStringList>
-#include <QVector>
 
-#include <array>
-
-// The kit's strings database on the PC: nine sets of texts that turn the
-// kit's codes into words, filled item by item from the kit (command 266),
-// kept for the run and cached in "str.db" in the program's folder, which is
-// read when the shared instance is created.
-//
-// Set ids: 1 breaker families, 2 breaker types, 3 standards, 4 interrupt
-// ratings, 5 trip-unit types, 6 trip-unit families, 7 communication types,
-// 8 the kit's error texts (looked up by error id), 9 Idmtl types.
+// The kit's strings database on the PC: fills the shared StringsDatabase
+// item by item from the kit (command 266) and answers its look-ups, so the
+// windows need only this service. The texts are kept for the run and cached
+// in "str.db" in the program's folder, which is read when the database is
+// first used.
 class testkitStringMgr : public KitService
 {
     Q_OBJECT
 
 public:
-    static constexpr int kSetCount = 9;
-    static constexpr int kErrorTextSet = 8;
-    static constexpr int kCacheVersion = 2;
+    static constexpr int kSetCount = StringsDatabase::kSetCount;
+    static constexpr int kErrorTextSet = StringsDatabase::kErrorTextSet;
+    static constexpr int kCacheVersion = StringsDatabase::kCacheVersion;
     static constexpr int kItemOutsideSet = FailureCode::kInvalidStringIndex;
 
     static testkitStringMgr *instance();
@@ -41,7 +35,7 @@ public:
     QString getDbString(int stringSetId, int subElementId) const;
     // -1 while the set has not been read; 0 for a set id outside 1 to 9.
     int getNumSubElements(int stringSetId) const;
-    bool isFull() const { return m_isFull; }
+    bool isFull() const;
 
     // Tests only: forgets every set and reads "str.db" again from the
     // (possibly redirected) program folder, as a newly created instance does.
@@ -54,18 +48,9 @@ signals:
     void newItemObtained(int stringSetType, const QString &theItem);
 
 private:
-    struct StringSet
-    {
-        int count = -1;
-        QStringList strings;
-        QVector<qint32> ids;
-    };
-
     testkitStringMgr();
 
     void resetSets();
-    void readCache();
-    void writeCache() const;
     void sendCountRequest(bool doGetSemaphore);
     void sendItemRequest();
     void sendRequest(int item, bool doGetSemaphore);
@@ -74,10 +59,8 @@ private:
     void itemReceived();
     // Moves on to the next set; true when that completed the database.
     bool moveToNextSet();
-    const StringSet *set(int stringSetId) const;
 
-    std::array<StringSet, kSetCount> m_sets;
-    bool m_isFull = false;
+    StringsDatabase &m_db;
     int m_currentSet = 1;
     // Position of the item being requested within the current set; for set 8
     // the request carries the id at this position. Advancing by position keeps

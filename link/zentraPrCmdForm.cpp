@@ -1,12 +1,12 @@
 #include "link/zentraPrCmdForm.h"
 
+#include "bus/ModbusRegisterControl.h"
+#include "bus/RegisterBus.h"
+#include "bus/StrConvert.h"
 #include "link/FailureCode.h"
 #include "link/KitCommandTable.h"
 #include "link/ZentPrCmdCompletion.h"
 #include "link/ZentraProtocol.h"
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/RegisterBus.h"
-#include "link/bus/StrConvert.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
 #include "records/GenPurposeFormatRoutines.h"
 
-#include "link/testkitStringMgr.h"
+#include "records/StringsDatabase.h"
 #include "records/breaker.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
@@ -182,7 +182,7 @@ float maskedFactor(float value, int mask, int bit)
 
 bool isSpecialTrUnit(int tripUnitType, int tripUnitFamily)
 {
-    const testkitStringMgr *strings = testkitStringMgr::instance();
+    const StringsDatabase *strings = StringsDatabase::instance();
     return strings->isFull()
            && strings->getDbString(kTripUnitTypeSet, tripUnitType) == QLatin1String("71ZA")
            && strings->getDbString(kTripUnitFamilySet, tripUnitFamily) == QLatin1String("QRV");
@@ -342,7 +342,7 @@ QString formatTestStatus(int errorCode, int status)
     if (status > kStatusTimedOut && status < kStatusKitError)
         return msg(MsgId::kTestPassed + status - kStatusTimedOut - 1);
     if (status == kStatusKitError)
-        return testkitStringMgr::instance()->getDbString(testkitStringMgr::kErrorTextSet, errorCode);
+        return StringsDatabase::instance()->getDbString(StringsDatabase::kErrorTextSet, errorCode);
     return QString();
 }
 

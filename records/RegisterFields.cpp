@@ -1,7 +1,7 @@
 #include "records/RegisterFields.h"
 
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/motorolaConvert.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/motorolaConvert.h"
 
 namespace RegisterFields {
 

@@ -1,8 +1,8 @@
 #include "records/SingLineAutTstLog.h"
 
-#include "link/testkitStringMgr.h"
 #include "platform/ProgramPaths.h"
 #include "records/GenPurposeFormatRoutines.h"
+#include "records/StringsDatabase.h"
 #include "records/TripTestConfig.h"
 #include "records/TripTestData.h"
 #include "records/breaker.h"
@@ -75,7 +75,7 @@ void SingLineAutTstLog::logData(const breaker &theBreakerCfg, const TripTestConf
 {
     if (!isEnabled())
         return;
-    if (!testkitStringMgr::instance()->isFull()) {
+    if (!StringsDatabase::instance()->isFull()) {
         writeRecord(QString());
         return;
     }

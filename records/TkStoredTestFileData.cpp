@@ -1,7 +1,7 @@
 #include "records/TkStoredTestFileData.h"
 
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/StrConvert.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/StrConvert.h"
 #include "records/SerializationError.h"
 #include "records/serializationCommon.h"
 

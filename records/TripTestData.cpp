@@ -1,6 +1,6 @@
 #include "records/TripTestData.h"
 
-#include "link/bus/ModbusRegisterControl.h"
+#include "bus/ModbusRegisterControl.h"
 #include "records/RegisterFields.h"
 #include "records/serializationCommon.h"
 

@@ -1,10 +1,10 @@
 #include "records/breaker.h"
 
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/StrConvert.h"
-#include "link/testkitStringMgr.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/StrConvert.h"
 #include "records/GenPurposeFormatRoutines.h"
 #include "records/RegisterFields.h"
+#include "records/StringsDatabase.h"
 #include "records/serializationCommon.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
@@ -40,7 +40,7 @@ QString breaker::codeText(int stringSet, quint8 code)
 {
     if (code == unknownCode)
         return unknownText();
-    return testkitStringMgr::instance()->getDbString(stringSet, code);
+    return StringsDatabase::instance()->getDbString(stringSet, code);
 }
 
 bool breaker::isUnknownSingle(float value)
@@ -128,7 +128,7 @@ int breaker::fromTestkit(const ModbusRegisterControl &control, int startIndex)
 
 QString breaker::asString(quint8 displayMode) const
 {
-    if (!testkitStringMgr::instance()->isFull())
+    if (!StringsDatabase::instance()->isFull())
         return {};
 
     QString text;
@@ -201,7 +201,7 @@ QString breaker::protectionSettingText(int maskBit) const
 
 bool breaker::usesPeakCurrentTripDetection() const
 {
-    const testkitStringMgr *strings = testkitStringMgr::instance();
+    const StringsDatabase *strings = StringsDatabase::instance();
     if (!strings->isFull())
         return false;
     const QString family = strings->getDbString(6, m_tripUnitFamily);

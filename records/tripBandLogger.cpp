@@ -1,6 +1,5 @@
 #include "records/tripBandLogger.h"
 
-#include "link/TestExecutionMgr.h"
 #include "platform/ProgramPaths.h"
 #include "records/GenPurposeFormatRoutines.h"
 #include "records/LoggerError.h"
@@ -29,16 +28,13 @@ QString tripBandLogger::pointLine(float ie, float tdMin, float tdMax)
            + tdMaxText.leftJustified(kMaxColumnWidth, QLatin1Char(' '));
 }
 
-void tripBandLogger::logData(int numSamples)
+void tripBandLogger::logData(int numSamples, const QVector<float> &ie, const QVector<float> &tdMin,
+                             const QVector<float> &tdMax)
 {
     if (!isEnabled())
         return;
-    const TestExecutionMgr *service = TestExecutionMgr::instance();
-    const QVector<float> ie = service->ieVals();
-    const QVector<float> tdMin = service->tdMinVals();
-    const QVector<float> tdMax = service->tdMaxVals();
     for (int i = 0; i < numSamples; ++i) {
-        if (i >= ie.size())
+        if (i >= ie.size() || i >= tdMin.size() || i >= tdMax.size())
             throw LoggerError(LoggerError::kSubscriptOutOfRange, QStringLiteral("tripBandLogger.logData"));
         writeRecord(pointLine(ie[i], tdMin[i], tdMax[i]));
     }

@@ -3,12 +3,12 @@
 #include "records/HeaderedLogger.h"
 
 #include <QString>
+#include <QVector>
 
 // "tripBand.log" in the program's folder, without time stamps: a header,
-// then one line per trip-band data point the test execution service has
-// received (Ie, tab, tdMin, tab, tdMax padded to 20 characters). Every call
-// that writes passes LoggerError 2000 to the caller (setIsEnabled,
-// logHeader, logData).
+// then one line per trip-band data point of the kit's reply (Ie, tab, tdMin,
+// tab, tdMax padded to 20 characters). Every call that writes passes
+// LoggerError 2000 to the caller (setIsEnabled, logHeader, logData).
 class tripBandLogger : public HeaderedLogger
 {
 public:
@@ -16,10 +16,12 @@ public:
 
     static tripBandLogger *instance();
 
-    // One line for each of the first numSamples points of the service's last
-    // trip-band reply. Asking for more points than it holds writes the lines
+    // One line for each of the first numSamples points of a trip-band reply,
+    // as the test execution service holds it (ieVals, tdMinVals, tdMaxVals).
+    // Asking for more points than the shortest list holds writes the lines
     // it has, then throws LoggerError kSubscriptOutOfRange.
-    void logData(int numSamples);
+    void logData(int numSamples, const QVector<float> &ie, const QVector<float> &tdMin,
+                 const QVector<float> &tdMax);
 
     // The log line of one point, without the record gap.
     static QString pointLine(float ie, float tdMin, float tdMax);

@@ -1,9 +1,10 @@
 # Fails when a file includes across its floor:
-# - the core (platform/, link/, records/, resources/) includes a Qt header of
-#   any module but Core, SerialBus and SerialPort (widgets, print support,
-#   GUI) or a header of the windows (app/, testing/, console/);
-# - the register layer (link/bus/) includes anything of the project outside
-#   link/bus/ and platform/ (a service, the link, a record);
+# - the core (platform/, bus/, records/, link/, resources/) includes a Qt
+#   header of any module but Core, SerialBus and SerialPort (widgets, print
+#   support, GUI) or a header of the windows (app/, testing/, console/);
+# - the register layer (bus/) includes anything of the project outside bus/
+#   and platform/ (a service, the link, a record);
+# - a record (records/) includes a service or the link (link/);
 # - a message text is asked for by a bare number instead of its MsgId name.
 #
 #   cmake -DSOURCE_DIR=<tree> -DQT_CORE_HEADER_DIRS=<dir|dir|...> -P checkFloors.cmake
@@ -46,6 +47,7 @@ endfunction()
 
 file(GLOB_RECURSE coreFiles RELATIVE "${SOURCE_DIR}"
   "${SOURCE_DIR}/platform/*.h" "${SOURCE_DIR}/platform/*.cpp"
+  "${SOURCE_DIR}/bus/*.h" "${SOURCE_DIR}/bus/*.cpp"
   "${SOURCE_DIR}/link/*.h" "${SOURCE_DIR}/link/*.cpp"
   "${SOURCE_DIR}/records/*.h" "${SOURCE_DIR}/records/*.cpp"
   "${SOURCE_DIR}/resources/*.h" "${SOURCE_DIR}/resources/*.cpp")
@@ -64,14 +66,16 @@ foreach(file IN LISTS coreFiles)
       endif()
     elseif(header MATCHES "^(app|testing|console)/")
       list(APPEND faults "${file} includes the window header \"${header}\"")
-    elseif(file MATCHES "^link/bus/" AND NOT header MATCHES "^(link/bus|platform)/")
+    elseif(file MATCHES "^bus/" AND NOT header MATCHES "^(bus|platform)/")
       list(APPEND faults "${file} (register layer) includes \"${header}\" from a floor above it")
+    elseif(file MATCHES "^records/" AND header MATCHES "^link/")
+      list(APPEND faults "${file} (records) includes \"${header}\" from a floor above it")
     endif()
   endforeach()
 endforeach()
 
 file(GLOB_RECURSE programFiles RELATIVE "${SOURCE_DIR}"
-  "${SOURCE_DIR}/platform/*.cpp" "${SOURCE_DIR}/link/*.cpp" "${SOURCE_DIR}/records/*.cpp"
+  "${SOURCE_DIR}/platform/*.cpp" "${SOURCE_DIR}/bus/*.cpp" "${SOURCE_DIR}/link/*.cpp" "${SOURCE_DIR}/records/*.cpp"
   "${SOURCE_DIR}/resources/*.cpp" "${SOURCE_DIR}/app/*.cpp" "${SOURCE_DIR}/testing/*.cpp"
   "${SOURCE_DIR}/console/*.cpp")
 foreach(file IN LISTS programFiles)

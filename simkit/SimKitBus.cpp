@@ -2,7 +2,7 @@
 
 #include "simkit/SimKitDevice.h"
 
-#include "link/bus/ModbusResult.h"
+#include "bus/ModbusResult.h"
 
 #include <QTimer>
 

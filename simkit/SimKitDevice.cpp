@@ -4,7 +4,7 @@
 #include "simkit/SimKitServiceCommands.h"
 #include "simkit/SimKitTestCommands.h"
 
-#include "link/bus/StrConvert.h"
+#include "bus/StrConvert.h"
 #include "link/ZentraProtocol.h"
 #include "platform/AnsiCodec.h"
 

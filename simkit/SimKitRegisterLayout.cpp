@@ -1,7 +1,7 @@
 #include "simkit/SimKitRegisterLayout.h"
 
-#include "link/bus/StrConvert.h"
-#include "link/bus/motorolaConvert.h"
+#include "bus/StrConvert.h"
+#include "bus/motorolaConvert.h"
 #include "platform/AnsiCodec.h"
 
 namespace SimKitRegisterLayout {

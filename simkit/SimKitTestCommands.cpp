@@ -5,7 +5,7 @@
 #include "simkit/SimKitOptions.h"
 #include "simkit/SimKitRegisterLayout.h"
 
-#include "link/bus/motorolaConvert.h"
+#include "bus/motorolaConvert.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

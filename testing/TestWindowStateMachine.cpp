@@ -322,7 +322,8 @@ void TestWindowStateMachine::myTestExecutionMgr_tripBandDataAcquired()
     if (m_testState == StateAutomaticStepRequest)
         return;
     try {
-        tripBandLogger::instance()->logData(kTripBandPoints);
+        const TestExecutionMgr *t = TestExecutionMgr::instance();
+        tripBandLogger::instance()->logData(kTripBandPoints, t->ieVals(), t->tdMinVals(), t->tdMaxVals());
     } catch (const LoggerError &) {
         showLogFileError();
     }

@@ -1,9 +1,9 @@
 // The COM port dialog: its choice reaches every register control then alive
 // and every one created afterwards; Cancel changes nothing.
-#include "app/dlgComPortSelection.h"
 #include "app/disableSysClose.h"
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/RegisterControlRegistry.h"
+#include "app/dlgComPortSelection.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/RegisterControlRegistry.h"
 #include "link/genModbusReadWriteForm.h"
 #include "link/zentraPrCmdForm.h"
 #include "resources/MessageIds.h"

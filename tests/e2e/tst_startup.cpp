@@ -1,8 +1,8 @@
 // The built program at start-up as a user meets it: its own X server, the
 // simulated kit as a separate process on a fresh pty, keys pressed through
 // the X server. The program must get through the road and end by itself.
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/motorolaConvert.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/motorolaConvert.h"
 #include "records/Logger.h"
 #include "records/breaker.h"
 #include "records/tripBandLogger.h"

@@ -1,5 +1,5 @@
-#include "link/bus/StrConvert.h"
-#include "link/bus/motorolaConvert.h"
+#include "bus/StrConvert.h"
+#include "bus/motorolaConvert.h"
 #include "platform/AnsiCodec.h"
 
 #include <QtTest>

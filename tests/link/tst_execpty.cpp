@@ -78,7 +78,7 @@ void TestExecPty::tripBandAcquisitionIsLogged()
     QTRY_VERIFY_WITH_TIMEOUT(!acquired.isEmpty() || !failed.isEmpty() || !kitError.isEmpty(), 10000);
     QCOMPARE(failed, QList<QList<QVariant>>{});
     QCOMPARE(kitError, QList<QList<QVariant>>{});
-    log->logData(5);
+    log->logData(5, service->ieVals(), service->tdMinVals(), service->tdMaxVals());
     log->setIsEnabled(false);
 
     // What reached the kit: the header, the breaker, then the request itself.

@@ -1,7 +1,7 @@
 // The plain register read: one transaction with its own retry rule, against a
 // scripted bus answering with the real retry delay.
+#include "bus/ModbusRegisterControl.h"
 #include "link/ModbusCmdCompletion.h"
-#include "link/bus/ModbusRegisterControl.h"
 #include "link/genModbusReadWriteForm.h"
 #include "support/ScriptedRegisterBus.h"
 

@@ -5,10 +5,10 @@
 #include "simkit/SimKitFault.h"
 #include "simkit/SimKitPtyServer.h"
 
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/ModbusResult.h"
-#include "link/bus/SerialRegisterBus.h"
-#include "link/bus/StrConvert.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/ModbusResult.h"
+#include "bus/SerialRegisterBus.h"
+#include "bus/StrConvert.h"
 #include "link/zentraPrCmdForm.h"
 #include "support/CompletionRecorder.h"
 

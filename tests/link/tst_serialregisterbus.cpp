@@ -1,9 +1,9 @@
 // The register control on Qt's Modbus RTU client against the simulated kit
 // on a pseudo-terminal: what reaches the wire, and how the control behaves
 // when the line goes away.
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/ModbusResult.h"
-#include "link/bus/SerialRegisterBus.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/ModbusResult.h"
+#include "bus/SerialRegisterBus.h"
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitPtyServer.h"
 

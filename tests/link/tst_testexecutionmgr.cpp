@@ -1,8 +1,8 @@
 // The test execution service against a scripted kit over the real command
 // link (zero delays): the command blocks it writes, how it reads each reply,
 // the status double read and the trip-band arrays.
+#include "bus/motorolaConvert.h"
 #include "link/TestExecutionMgr.h"
-#include "link/bus/motorolaConvert.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/AnsiCodec.h"
 #include "records/breaker.h"
@@ -394,7 +394,7 @@ private slots:
         });
         int groups = 0;
         connect(service, &TestExecutionMgr::tripBandDataAcquired, context, [&] {
-            log->logData(kPoints);
+            log->logData(kPoints, service->ieVals(), service->tdMinVals(), service->tdMaxVals());
             if (++groups < kGroups)
                 service->getTripBandDataPoints(roadBreaker, kPoints, 3.0f + float(groups), 0.2f, 0xE000);
         });

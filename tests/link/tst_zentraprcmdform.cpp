@@ -1,7 +1,7 @@
 // The command link's register sequence against a scripted bus, with every
 // fixed delay cut to zero so retries and polling run fast.
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/StrConvert.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/StrConvert.h"
 #include "link/ZentraProtocol.h"
 #include "link/zentraPrCmdForm.h"
 #include "support/CompletionRecorder.h"

@@ -1,4 +1,4 @@
-#include "link/bus/ModbusRegisterControl.h"
+#include "bus/ModbusRegisterControl.h"
 #include "link/testkitStringMgr.h"
 #include "platform/ProgramPaths.h"
 #include "records/breaker.h"

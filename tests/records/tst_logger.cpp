@@ -46,6 +46,14 @@ void acquire(const QVector<std::array<float, 3>> &points)
     zentraPrCmdForm::instance()->unload();
 }
 
+// Logs the first numSamples points of the shared service's last reply, as
+// the test window does.
+void logReplyPoints(tripBandLogger *log, int numSamples)
+{
+    const TestExecutionMgr *service = TestExecutionMgr::instance();
+    log->logData(numSamples, service->ieVals(), service->tdMinVals(), service->tdMaxVals());
+}
+
 } // namespace
 
 class TestLogger : public QObject
@@ -83,7 +91,7 @@ private slots:
         tripBandLogger *log = tripBandLogger::instance();
         log->setIsEnabled(true);
         try {
-            log->logData(1);
+            logReplyPoints(log, 1);
             QFAIL("no error");
         } catch (const LoggerError &e) {
             QCOMPARE(e.number(), int(LoggerError::kSubscriptOutOfRange));
@@ -202,7 +210,7 @@ private slots:
         const QByteArray written = contents(log->fileSpec());
         log->setIsEnabled(false);
         log->logHeader();
-        log->logData(1);
+        logReplyPoints(log, 1);
         QCOMPARE(contents(log->fileSpec()), written);
     }
 
@@ -239,7 +247,7 @@ private slots:
         tripBandLogger *log = tripBandLogger::instance();
         log->setIsEnabled(true);
         log->setIsEnabled(true); // drop the header
-        log->logData(2);
+        logReplyPoints(log, 2);
         const QByteArray expected = (kGap + "1.2\t0.0345\t1.5" + QString(17, ' ') + "\r\n" + kGap + "1.4\t0.02\t1.25"
                                      + QString(16, ' ') + "\r\n")
                                         .toLatin1();
@@ -247,8 +255,34 @@ private slots:
 
         // More points than the reply had: the lines it has, then the error.
         log->setIsEnabled(true);
-        QVERIFY_THROWS_EXCEPTION(LoggerError, log->logData(3));
+        QVERIFY_THROWS_EXCEPTION(LoggerError, logReplyPoints(log, 3));
         QCOMPARE(contents(log->fileSpec()), expected);
+        log->setIsEnabled(false);
+    }
+
+    // The caller hands the three lists over: the shortest bounds the lines.
+    void logDataStopsAtTheShortestList_data()
+    {
+        QTest::addColumn<QVector<float>>("ie");
+        QTest::addColumn<QVector<float>>("tdMin");
+        QTest::addColumn<QVector<float>>("tdMax");
+        const QVector<float> two{1, 2};
+        const QVector<float> one{1};
+        QTest::newRow("Ie short") << one << two << two;
+        QTest::newRow("tdMin short") << two << one << two;
+        QTest::newRow("tdMax short") << two << two << one;
+    }
+
+    void logDataStopsAtTheShortestList()
+    {
+        QFETCH(QVector<float>, ie);
+        QFETCH(QVector<float>, tdMin);
+        QFETCH(QVector<float>, tdMax);
+        tripBandLogger *log = tripBandLogger::instance();
+        log->setIsEnabled(true);
+        log->setIsEnabled(true); // drop the header
+        QVERIFY_THROWS_EXCEPTION(LoggerError, log->logData(2, ie, tdMin, tdMax));
+        QCOMPARE(contents(log->fileSpec()), (kGap + "1\t1\t1" + QString(19, ' ') + "\r\n").toLatin1());
         log->setIsEnabled(false);
     }
 };

@@ -1,4 +1,4 @@
-#include "link/bus/ModbusRegisterControl.h"
+#include "bus/ModbusRegisterControl.h"
 #include "records/TripTestConfig.h"
 #include "records/TripTestData.h"
 

@@ -6,8 +6,8 @@
 #include "simkit/SimKitFault.h"
 #include "simkit/SimKitScenario.h"
 
-#include "link/bus/ModbusRegisterControl.h"
-#include "link/bus/StrConvert.h"
+#include "bus/ModbusRegisterControl.h"
+#include "bus/StrConvert.h"
 #include "link/ZentraProtocol.h"
 #include "link/zentraPrCmdForm.h"
 #include "support/CompletionRecorder.h"

@@ -1,6 +1,6 @@
 #include "support/KitConnection.h"
 
-#include "link/bus/SerialRegisterBus.h"
+#include "bus/SerialRegisterBus.h"
 #include "link/zentraPrCmdForm.h"
 #include "simkit/SimKitBus.h"
 #include "simkit/SimKitDevice.h"

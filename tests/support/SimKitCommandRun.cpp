@@ -2,7 +2,7 @@
 
 #include "simkit/SimKitDevice.h"
 
-#include "link/bus/StrConvert.h"
+#include "bus/StrConvert.h"
 #include "link/ZentraProtocol.h"
 
 namespace SimKitCommandRun {

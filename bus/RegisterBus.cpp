@@ -1,6 +1,6 @@
-#include "link/bus/RegisterBus.h"
+#include "bus/RegisterBus.h"
 
-#include "link/bus/ModbusResult.h"
+#include "bus/ModbusResult.h"
 
 #include <QTimer>
 

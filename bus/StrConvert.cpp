@@ -1,4 +1,4 @@
-#include "link/bus/StrConvert.h"
+#include "bus/StrConvert.h"
 
 #include "platform/AnsiCodec.h"
 

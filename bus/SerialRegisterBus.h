@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/bus/RegisterBus.h"
+#include "bus/RegisterBus.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,6 +1,6 @@
-#include "link/bus/SerialRegisterBus.h"
+#include "bus/SerialRegisterBus.h"
 
-#include "link/bus/ModbusResult.h"
+#include "bus/ModbusResult.h"
 #include "platform/ComPorts.h"
 
 #include <QModbusReply>

@@ -1,4 +1,4 @@
-#include "link/bus/motorolaConvert.h"
+#include "bus/motorolaConvert.h"
 
 #include <bit>
 

@@ -1,6 +1,6 @@
-#include "link/bus/RegisterControlRegistry.h"
+#include "bus/RegisterControlRegistry.h"
 
-#include "link/bus/ModbusRegisterControl.h"
+#include "bus/ModbusRegisterControl.h"
 
 namespace {
 

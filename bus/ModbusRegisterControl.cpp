@@ -1,7 +1,7 @@
-#include "link/bus/ModbusRegisterControl.h"
+#include "bus/ModbusRegisterControl.h"
 
-#include "link/bus/RegisterBus.h"
-#include "link/bus/RegisterControlRegistry.h"
+#include "bus/RegisterBus.h"
+#include "bus/RegisterControlRegistry.h"
 
 #include <QPointer>
 
