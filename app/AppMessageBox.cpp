@@ -12,12 +12,25 @@ void inform(QWidget *owner, const QString &text)
     box.exec();
 }
 
-bool confirm(QWidget *owner, const QString &text)
+namespace {
+
+bool okOrCancel(QWidget *owner, const QString &text, QMessageBox::Icon icon)
 {
-    QMessageBox box(QMessageBox::Warning, VersionInfo::applicationTitle(), text,
-                    QMessageBox::Ok | QMessageBox::Cancel, owner);
+    QMessageBox box(icon, VersionInfo::applicationTitle(), text, QMessageBox::Ok | QMessageBox::Cancel, owner);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
+}
+
+} // namespace
+
+bool confirm(QWidget *owner, const QString &text)
+{
+    return okOrCancel(owner, text, QMessageBox::Warning);
+}
+
+bool confirmWithoutIcon(QWidget *owner, const QString &text)
+{
+    return okOrCancel(owner, text, QMessageBox::NoIcon);
 }
 
 } // namespace AppMessageBox

@@ -11,5 +11,7 @@ namespace AppMessageBox {
 void inform(QWidget *owner, const QString &text);
 // OK and Cancel with the warning icon; true only for OK.
 bool confirm(QWidget *owner, const QString &text);
+// OK and Cancel without icon; true only for OK.
+bool confirmWithoutIcon(QWidget *owner, const QString &text);
 
 } // namespace AppMessageBox

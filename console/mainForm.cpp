@@ -6,6 +6,8 @@
 #include "console/ConsoleCommand.h"
 #include "console/FieldValidation.h"
 #include "console/KitInfoTexts.h"
+#include "console/SourceCommandTexts.h"
+#include "console/newCalibrateForm.h"
 #include "console/staticTripUnitInfoDisplayForm.h"
 #include "link/CommonRoutines.h"
 #include "link/BreakerParamsMgr.h"
@@ -35,6 +37,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +60,27 @@ constexpr int kSetSwitchesTab = 9;
 // The sensor request asks for all four readings.
 constexpr int kAllSensors = 0xF;
 constexpr int kPulseCurrentTab = 10;
+
+// The numeric boxes of the Set Power Source and Pulse Current tabs.
+const FieldValidation::Field kDcLevelField{MsgId::kDCCurrentSourceAmplitude, -2.38f, 2.38f};
+const FieldValidation::Field kAcAmplitudeField{MsgId::kACVoltageSourceAmplitude, 0.0f, 22.5f};
+const FieldValidation::Field kAcFrequencyField{MsgId::kACVoltageSourceFrequency, 1.0f, 100.0f};
+const FieldValidation::Field kAcPhaseField{MsgId::kACVoltageSourcePhaseAngle, 0.0f, 360.0f};
+const FieldValidation::Field kPulseOnTimeField{MsgId::kDCCurrentSourceTime, 0.0f, 60.0f};
+const FieldValidation::Field kPulseOffTimeField{MsgId::kDCCurrentSourceOffTime, 0.0f, 60.0f};
+const FieldValidation::Field kPulseDurationField{MsgId::kDCCurrentSourceDurationEnter, 0.0f, 0.0f, true};
+constexpr float kIndefinitePulse = -1.0f;
+const QColor kStatusGreen(0, 255, 0);
+const QColor kStatusRed(255, 0, 0);
+
+void showStatus(QLabel *label, const QString &text, const QColor &colour)
+{
+    label->setText(text);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->show();
+}
 
 mainForm *&theWindow()
 {
@@ -107,11 +131,9 @@ QLineEdit *box(QWidget *page, const QString &name)
 }
 
 // Faces of the command buttons: enable, refresh, get and set in light green,
-// disable in light red; status texts in pure green or red.
+// disable in light red.
 const QColor kCommandFace(128, 255, 128);
 const QColor kDisableFace(255, 128, 128);
-const QColor kEnabledText(0x00, 0xFF, 0x00);
-const QColor kDisabledText(0xFF, 0x00, 0x00);
 
 void setFace(QPushButton *b, const QColor &face, qreal pointSize = 0)
 {
@@ -212,6 +234,10 @@ void mainForm::buildTabs()
     lblVoltageSrcCalStatus->setFont(bold);
     column(calibrate, {cmdDoNewCurrentCalibrate, cmdDoDefCurrentCalibrate, lblCurrentSrcCalStatus,
                        cmdDoNewVoltageCalibrate, cmdDoDefVoltageCalibrate, lblVoltageSrcCalStatus});
+    connect(cmdDoDefCurrentCalibrate, &QPushButton::clicked, this, &mainForm::cmdDoDefCurrentCalibrate_Click);
+    connect(cmdDoDefVoltageCalibrate, &QPushButton::clicked, this, &mainForm::cmdDoDefVoltageCalibrate_Click);
+    connect(cmdDoNewCurrentCalibrate, &QPushButton::clicked, this, &mainForm::cmdDoNewCurrentCalibrate_Click);
+    connect(cmdDoNewVoltageCalibrate, &QPushButton::clicked, this, &mainForm::cmdDoNewVoltageCalibrate_Click);
 
     QWidget *power = page("Set Power Source");
     txtDcCurrentSrcSetting = box(power, QStringLiteral("txtDcCurrentSrcSetting"));
@@ -271,6 +297,16 @@ void mainForm::buildTabs()
     cmdPulseCurrent = button(pulse, QStringLiteral("cmdPulseCurrent"), QStringLiteral("Start Pulse"));
     column(pulse, {txtPulseLevel, txtPulseOnTime, txtPulseOffTime, txtPulseDuration, chkPulseCurrentIndefinite,
                    cmdPulseCurrent});
+
+    connect(cmdTurnOnDcCurrentSrc, &QPushButton::clicked, this, &mainForm::cmdTurnOnDcCurrentSrc_Click);
+    connect(cmdTurnOffDcCurrentSrc, &QPushButton::clicked, this, &mainForm::cmdTurnOffDcCurrentSrc_Click);
+    connect(cmdTurnOnAcVoltageSrc, &QPushButton::clicked, this, &mainForm::cmdTurnOnAcVoltageSrc_Click);
+    connect(cmdTurnOffAcVoltageSrc, &QPushButton::clicked, this, &mainForm::cmdTurnOffAcVoltageSrc_Click);
+    connect(cmdPulseCurrent, &QPushButton::clicked, this, &mainForm::cmdPulseCurrent_Click);
+    connect(chkPulseCurrentIndefinite, &QCheckBox::toggled, this, &mainForm::chkPulseCurrentIndefinite_Click);
+    for (QLineEdit *b : {txtDcCurrentSrcSetting, txtAcVoltageSrcAmplitudeSetting, txtAcVoltageSrcFreqSetting,
+                         txtAcVoltageSrcPhaseSetting})
+        b->installEventFilter(this);
 }
 
 void mainForm::buildMenus()
@@ -614,11 +650,7 @@ void mainForm::cmdTkAutoTestWaitEnabled_Click(int Index)
 
 void mainForm::showOptionStatus(QLabel *status, int messageId, bool enabled)
 {
-    QPalette palette = status->palette();
-    palette.setColor(QPalette::WindowText, enabled ? kEnabledText : kDisabledText);
-    status->setPalette(palette);
-    status->setText(MessageTable::text(messageId));
-    status->show();
+    showStatus(status, MessageTable::text(messageId), enabled ? kStatusGreen : kStatusRed);
 }
 
 void mainForm::cmdGetVersions_Click()
@@ -751,6 +783,71 @@ void mainForm::myTestkitSwitchesMgr_readFinished(int currentSwitchSettings)
     showSwitchSettings(currentSwitchSettings);
 }
 
+void mainForm::cmdDoDefCurrentCalibrate_Click()
+{
+    lblCurrentSrcCalStatus->hide();
+    setTag(cmdDoDefCurrentCalibrate, QString::number(kFocusAfterCommandTag));
+    ConsoleCommand::on(*this, myCalibrationMgr)
+        .ending(&calibrationMgr::defCurrentCalibrationRestored,
+                [this] { return showCalibrateTabStatus(lblCurrentSrcCalStatus, MsgId::kDefaultCurrentCalibrationRestored); })
+        .send([this] { myCalibrationMgr->restoreDefaultCurrentCalibration(); });
+}
+
+void mainForm::cmdDoDefVoltageCalibrate_Click()
+{
+    lblVoltageSrcCalStatus->hide();
+    setTag(cmdDoDefVoltageCalibrate, QString::number(kFocusAfterCommandTag));
+    ConsoleCommand::on(*this, myCalibrationMgr)
+        .ending(&calibrationMgr::defVoltageCalibrationRestored,
+                [this] { return showCalibrateTabStatus(lblVoltageSrcCalStatus, MsgId::kDefaultVoltageCalibrationRestored); })
+        .send([this] { myCalibrationMgr->restoreDefaultVoltageCalibration(); });
+}
+
+// A new calibration runs in its own modal dialog with services of its own,
+// so the console stays as it is meanwhile.
+void mainForm::cmdDoNewCurrentCalibrate_Click()
+{
+    lblCurrentSrcCalStatus->hide();
+    newCalibrateForm::instance()->setCalibrationMode(newCalibrateForm::CurrentMode);
+    newCalibrateForm::instance()->showModal(this);
+}
+
+void mainForm::cmdDoNewVoltageCalibrate_Click()
+{
+    lblVoltageSrcCalStatus->hide();
+    newCalibrateForm::instance()->setCalibrationMode(newCalibrateForm::VoltageMode);
+    newCalibrateForm::instance()->showModal(this);
+}
+
+void mainForm::showCalStatus(int theCalType, bool wasCalSuccessful)
+{
+    QLabel *status = nullptr;
+    int messageId = 0;
+    if (theCalType == newCalibrateForm::CurrentMode) {
+        status = lblCurrentSrcCalStatus;
+        messageId = MsgId::kNewCurrentCalibrationSettingsApplied;
+    } else if (theCalType == newCalibrateForm::VoltageMode) {
+        status = lblVoltageSrcCalStatus;
+        messageId = MsgId::kNewVoltageCalibrationSettingsApplied;
+    } else {
+        return;
+    }
+    if (wasCalSuccessful)
+        showCalibrateTabStatus(status, messageId);
+    else
+        status->hide();
+}
+
+QString mainForm::showCalibrateTabStatus(QLabel *status, int messageId)
+{
+    status->setText(MessageTable::text(messageId));
+    QPalette black = status->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    status->setPalette(black);
+    status->show();
+    return QString();
+}
+
 void mainForm::cmdShowStaticTripUnitInfo_Click()
 {
     staticTripUnitInfoDisplayForm *viewer = staticTripUnitInfoDisplayForm::instance();
@@ -765,6 +862,198 @@ void mainForm::cmdGetStaticTripUnitInfo_Click()
     staticTripUnitInfoDisplayForm *viewer = staticTripUnitInfoDisplayForm::instance();
     viewer->forceRefill = true;
     viewer->showModal(this);
+}
+
+void mainForm::showFieldError(QLineEdit *box, const FieldValidation::Field &field, float kept)
+{
+    showCommandText(FieldValidation::errorText(field));
+    box->setText(FieldValidation::keptText(kept));
+    box->selectAll();
+}
+
+std::optional<float> mainForm::checkedField(QLineEdit *box, const FieldValidation::Field &field, float kept)
+{
+    const std::optional<float> value = FieldValidation::accepted(box->text(), field);
+    if (!value)
+        showFieldError(box, field, kept);
+    return value;
+}
+
+void mainForm::cmdTurnOnDcCurrentSrc_Click()
+{
+    const std::optional<float> level = checkedField(txtDcCurrentSrcSetting, kDcLevelField, lastDcLevel);
+    if (!level)
+        return;
+    setTag(cmdTurnOffDcCurrentSrc, QStringLiteral("1"));
+    ConsoleCommand::on(*this, myISrc)
+        .ending(&CurrentSrc::enabled, [this](int errorCode, float measured) { return myISrc_enabled(errorCode, measured); })
+        .send([this, level] { myISrc->enable(*level); });
+    lastDcLevel = *level;
+}
+
+void mainForm::cmdTurnOffDcCurrentSrc_Click()
+{
+    setTag(cmdTurnOnDcCurrentSrc, QStringLiteral("1"));
+    ConsoleCommand::on(*this, myISrc)
+        .ending(&CurrentSrc::disabled, [this] { return myISrc_disabled(); })
+        .send([this] { myISrc->disable(); });
+}
+
+void mainForm::cmdTurnOnAcVoltageSrc_Click()
+{
+    struct Entry
+    {
+        QLineEdit *box;
+        const FieldValidation::Field &field;
+        float kept;
+        std::optional<float> value;
+    };
+    std::array<Entry, 3> entries{{{txtAcVoltageSrcAmplitudeSetting, kAcAmplitudeField, lastAcAmplitude, {}},
+                                  {txtAcVoltageSrcFreqSetting, kAcFrequencyField, lastAcFrequency, {}},
+                                  {txtAcVoltageSrcPhaseSetting, kAcPhaseField, lastAcPhase, {}}}};
+    // All three are converted before any range is tested: a text that does
+    // not convert is named even when an earlier value is out of range.
+    for (Entry &e : entries) {
+        e.value = FieldValidation::toNumber(e.box->text());
+        if (!e.value) {
+            showFieldError(e.box, e.field, e.kept);
+            return;
+        }
+    }
+    for (const Entry &e : entries) {
+        if (!FieldValidation::withinBounds(*e.value, e.field)) {
+            showFieldError(e.box, e.field, e.kept);
+            return;
+        }
+    }
+    lastAcAmplitude = *entries[0].value;
+    lastAcFrequency = *entries[1].value;
+    lastAcPhase = *entries[2].value;
+    setTag(cmdTurnOffAcVoltageSrc, QStringLiteral("1"));
+    ConsoleCommand::on(*this, myVSrc)
+        .ending(&VoltageSrc::enabled, [this](int errorCode, float measured) { return myVSrc_enabled(errorCode, measured); })
+        .send([this] { myVSrc->enable(lastAcAmplitude, lastAcFrequency, lastAcPhase); });
+}
+
+void mainForm::cmdTurnOffAcVoltageSrc_Click()
+{
+    const std::optional<float> phase = checkedField(txtAcVoltageSrcPhaseSetting, kAcPhaseField, lastAcPhase);
+    if (!phase)
+        return;
+    lastAcPhase = *phase;
+    setTag(cmdTurnOnAcVoltageSrc, QStringLiteral("1"));
+    ConsoleCommand::on(*this, myVSrc)
+        .ending(&VoltageSrc::disabled, [this] { return myVSrc_disabled(); })
+        .send([this, phase] { myVSrc->disable(*phase); });
+}
+
+void mainForm::cmdPulseCurrent_Click()
+{
+    const std::optional<float> level = checkedField(txtPulseLevel, kDcLevelField, lastPulseLevel);
+    if (!level)
+        return;
+    const std::optional<float> onTime = checkedField(txtPulseOnTime, kPulseOnTimeField, lastPulseOnTime);
+    if (!onTime)
+        return;
+    const std::optional<float> offTime = checkedField(txtPulseOffTime, kPulseOffTimeField, lastPulseOffTime);
+    if (!offTime)
+        return;
+    const bool indefinite = chkPulseCurrentIndefinite->isChecked();
+    std::optional<float> duration = kIndefinitePulse;
+    if (indefinite) {
+        if (!AppMessageBox::confirmWithoutIcon(this, MessageTable::text(MsgId::kChoosingPulseIndefinitelyRequiresCycle)))
+            return;
+    } else {
+        duration = checkedField(txtPulseDuration, kPulseDurationField, lastPulseDuration);
+        if (!duration)
+            return;
+    }
+    lastPulseLevel = *level;
+    lastPulseOnTime = *onTime;
+    lastPulseOffTime = *offTime;
+    lastPulseIndefinite = indefinite;
+    if (!indefinite)
+        lastPulseDuration = *duration;
+    setTag(cmdPulseCurrent, QStringLiteral("1"));
+    ConsoleCommand::on(*this, myISrc)
+        .ending(&CurrentSrc::pulseCommandApplied, [this](int errorCode) { return myISrc_pulseCommandApplied(errorCode); })
+        .send([this, level, onTime, offTime, duration] { myISrc->pulse(*level, *onTime, *offTime, *duration); });
+}
+
+void mainForm::chkPulseCurrentIndefinite_Click()
+{
+    txtPulseDuration->setEnabled(!chkPulseCurrentIndefinite->isChecked());
+}
+
+QStringList mainForm::sourceSwitchedOn(const SourceCommandTexts::Source &source, QLabel *status, int errorCode,
+                                       float requested, float measured)
+{
+    if (currentTab != kSetPowerSourceTab)
+        return {};
+    const SourceCommandTexts::SwitchOn outcome = SourceCommandTexts::switchOn(source, errorCode, requested, measured);
+    if (outcome.kitError)
+        status->hide();
+    else
+        showStatus(status, outcome.statusLine, kStatusGreen);
+    QStringList boxes = outcome.boxes;
+    boxes << SourceCommandTexts::logSwitchOn(source, outcome);
+    return boxes;
+}
+
+QStringList mainForm::sourceSwitchedOff(const SourceCommandTexts::Source &source, QLabel *status)
+{
+    if (currentTab == kSetPowerSourceTab)
+        showStatus(status, SourceCommandTexts::turnedOff(source), kStatusRed);
+    return {};
+}
+
+QStringList mainForm::myISrc_enabled(int errorCode, float iLevelMeasured)
+{
+    return sourceSwitchedOn(SourceCommandTexts::currentSource(), lblCurrentSourceEnabledStatus, errorCode, lastDcLevel,
+                            iLevelMeasured);
+}
+
+QStringList mainForm::myISrc_disabled()
+{
+    return sourceSwitchedOff(SourceCommandTexts::currentSource(), lblCurrentSourceEnabledStatus);
+}
+
+QStringList mainForm::myISrc_pulseCommandApplied(int errorCode)
+{
+    return {SourceCommandTexts::pulseApplied(errorCode)};
+}
+
+QStringList mainForm::myVSrc_enabled(int errorCode, float vLevelMeasured)
+{
+    return sourceSwitchedOn(SourceCommandTexts::voltageSource(), lblVoltageSourceEnabledStatus, errorCode,
+                            lastAcAmplitude, vLevelMeasured);
+}
+
+QStringList mainForm::myVSrc_disabled()
+{
+    return sourceSwitchedOff(SourceCommandTexts::voltageSource(), lblVoltageSourceEnabledStatus);
+}
+
+bool mainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            const std::pair<QObject *, QWidget *> chain[] = {
+                {txtDcCurrentSrcSetting, cmdTurnOnDcCurrentSrc},
+                {txtAcVoltageSrcAmplitudeSetting, txtAcVoltageSrcFreqSetting},
+                {txtAcVoltageSrcFreqSetting, txtAcVoltageSrcPhaseSetting},
+                {txtAcVoltageSrcPhaseSetting, cmdTurnOnAcVoltageSrc},
+            };
+            for (const auto &[box, next] : chain) {
+                if (watched == box) {
+                    next->setFocus();
+                    return true;
+                }
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void mainForm::mnuEnabledQuickBreakerScan_Click()

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <optional>
 
 class BreakerParamsMgr;
 class CurrentSrc;
@@ -16,6 +17,12 @@ class VoltageSrc;
 class calibrationMgr;
 class testkitToggleOptions;
 class HeaderedLogger;
+namespace FieldValidation {
+struct Field;
+}
+namespace SourceCommandTexts {
+struct Source;
+}
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -168,6 +175,10 @@ public:
     void commandFinished() override;
     void showCommandText(const QString &text) override;
 
+    // The outcome of a new calibration on the Calibrate tab: type 1 the
+    // current source, 2 the voltage source; a failed one hides the label.
+    void showCalStatus(int theCalType, bool wasCalSuccessful);
+
     // The five retry-count lines, joined by CR LF.
     QString retryCountsText() const;
 
@@ -183,6 +194,13 @@ private:
     void Form_Unload();
     void buildTabs();
     void buildMenus();
+    void cmdDoDefCurrentCalibrate_Click();
+    void cmdDoDefVoltageCalibrate_Click();
+    void cmdDoNewCurrentCalibrate_Click();
+    void cmdDoNewVoltageCalibrate_Click();
+    // Shows the message on a Calibrate-tab status label in black; no text
+    // is left for a message box.
+    QString showCalibrateTabStatus(QLabel *status, int messageId);
     void cmdShowStaticTripUnitInfo_Click();
     void cmdGetStaticTripUnitInfo_Click();
     void mainAppTab_Click();
@@ -235,6 +253,30 @@ private:
     void mnuRetryCounts_Click();
     void mnuAutoDismissStandardTestMsgs_Click();
     void mnuExit_Click();
+
+    // Tab 1, Set Power Source, and tab 10, Pulse Current.
+    void cmdTurnOnDcCurrentSrc_Click();
+    void cmdTurnOffDcCurrentSrc_Click();
+    void cmdTurnOnAcVoltageSrc_Click();
+    void cmdTurnOffAcVoltageSrc_Click();
+    void cmdPulseCurrent_Click();
+    void chkPulseCurrentIndefinite_Click();
+    QStringList myISrc_enabled(int errorCode, float iLevelMeasured);
+    QStringList myISrc_disabled();
+    QStringList myISrc_pulseCommandApplied(int errorCode);
+    QStringList myVSrc_enabled(int errorCode, float vLevelMeasured);
+    QStringList myVSrc_disabled();
+    // The source's status line, the box of both levels and the log line;
+    // a switch-on seen on another tab only ends the command.
+    QStringList sourceSwitchedOn(const SourceCommandTexts::Source &source, QLabel *status, int errorCode,
+                                 float requested, float measured);
+    QStringList sourceSwitchedOff(const SourceCommandTexts::Source &source, QLabel *status);
+    // The box's number, or nullopt after the field's message with the box
+    // put back to its kept value.
+    std::optional<float> checkedField(QLineEdit *box, const FieldValidation::Field &field, float kept);
+    void showFieldError(QLineEdit *box, const FieldValidation::Field &field, float kept);
+    // Enter in a box of tab 1 moves the focus on instead of typing.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Inverts the entry's mark and switches its log to match; a log that
     // cannot be written leaves the entry unmarked with message 334.
     void switchLog(QAction *entry, HeaderedLogger *log);
