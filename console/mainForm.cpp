@@ -135,23 +135,21 @@ QLineEdit *box(QWidget *page, const QString &name)
 const QColor kCommandFace(128, 255, 128);
 const QColor kDisableFace(255, 128, 128);
 
-void setFace(QPushButton *b, const QColor &face, qreal pointSize = 0)
-{
-    QPalette palette = b->palette();
-    palette.setColor(QPalette::Button, face);
-    b->setPalette(palette);
-    if (pointSize > 0) {
-        QFont font = b->font();
-        font.setPointSizeF(pointSize);
-        b->setFont(font);
-    }
-}
-
 void setPointSize(QWidget *w, qreal pointSize)
 {
     QFont font = w->font();
     font.setPointSizeF(pointSize);
     w->setFont(font);
+}
+
+// pointSize 0 keeps the button's own size.
+void setFace(QPushButton *b, const QColor &face, qreal pointSize = 0)
+{
+    QPalette palette = b->palette();
+    palette.setColor(QPalette::Button, face);
+    b->setPalette(palette);
+    if (pointSize > 0)
+        setPointSize(b, pointSize);
 }
 
 } // namespace
