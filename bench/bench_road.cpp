@@ -9,8 +9,13 @@
 // The floor is what no implementation of the link can beat: its own fixed
 // delays, plus on the paced kit the time the bytes spend on the wire.
 //
-// Usage: bench_road [N]   (N commands of each kind, default 200)
+// Idle: the road left waiting at the selection dialog for a few seconds, with
+// the process's CPU time and wake-ups over the wait (both should be ~0).
+//
+// Usage: bench_road [N] [commands|road|idle ...]   (N commands of each kind,
+// default 200; all three parts unless some are named)
 #include "app/MdiParent.h"
+#include "app/SelectEntriesDialog.h"
 #include "app/TripTestDataView.h"
 #include "app/menuCmdProcessing.h"
 #include "bus/ModbusRegisterControl.h"
@@ -33,13 +38,17 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QModbusRtuSerialClient>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -91,12 +100,10 @@ double wireMs(const Transaction &t)
     return (requestBytes(t) + replyBytes(t)) * kCharacterMs;
 }
 
-// What the simulated kit actually holds a reply back: its own character
-// time, rounded up to whole milliseconds.
+// What the simulated kit holds a reply back: its own character time.
 double kitPacingMs(const Transaction &t)
 {
-    const int us = (requestBytes(t) + replyBytes(t)) * SimKitPtyServer::kCharacterTimeUs;
-    return double((us + 999) / 1000);
+    return (requestBytes(t) + replyBytes(t)) * SimKitPtyServer::kCharacterTimeUs / 1000.0;
 }
 
 // The fixed wait the link puts before a step: the result delay before the
@@ -206,9 +213,9 @@ struct Timeline
         double sendPath = 0;  // bus to kit beyond Qt's frame gap: the port's write, the pty
         double replyPath = 0; // kit to bus beyond the kit's pacing: its reply timer, the pty, Qt's read
         double delivery = 0;  // bus to the link's completion handler
-        double rounding = 0;  // the kit's pacing rounded up to whole milliseconds
+        double kitPacing = 0; // the kit's character time beyond the line's
 
-        double total() const { return timerLate + sendPath + replyPath + delivery + rounding; }
+        double total() const { return timerLate + sendPath + replyPath + delivery + kitPacing; }
     };
 
     Breakdown breakdown(const QStringList &transcript, bool paced) const
@@ -227,7 +234,7 @@ struct Timeline
             b.replyPath += bus->finished[i] - atKit[i] - pacing;
             b.delivery += atLink[i] - bus->finished[i];
             if (paced)
-                b.rounding += pacing - wireMs(t);
+                b.kitPacing += pacing - wireMs(t);
         }
         b.transactions = std::max(0, n - 1);
         return b;
@@ -247,7 +254,7 @@ void printBreakdown(const Timeline::Breakdown &b, double floorMs, bool paced)
     row(paced ? "kit to bus past pacing (kit timer, pty)" : "kit to bus (pty, Qt's read)", b.replyPath);
     row("bus to link's completion handler", b.delivery);
     if (paced)
-        row("kit's pacing rounded up to whole ms", b.rounding);
+        row("kit's pacing beyond the wire time", b.kitPacing);
     row("all of it", b.total());
 }
 
@@ -411,16 +418,116 @@ bool runRoad(bool paced)
     return reported && driver.allHandled() && !driver.timedOut();
 }
 
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
+}
+
+double peakResidentMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
 void benchRoad()
 {
     std::printf("\nRoad: the whole road to \"TabFile.txt\" and \"tripBand.log\", big string sets, kit on a pty\n");
+    const double before = residentMb();
     bool ok = runRoad(false);
     ok = runRoad(true) && ok;
     if (!ok)
         std::printf("  a road did not reach the report and the end of the trip band\n");
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("  peak resident memory of the process: %.1f MB\n", usage.ru_maxrss / 1024.0);
+    // The kernel brings its high-water mark up to date in batches: it can
+    // lag the current figure by a little.
+    const double after = residentMb();
+    std::printf("  resident memory: %.1f MB before the roads, %.1f MB after, peak of the process %.1f MB\n", before,
+                after, std::max(after, peakResidentMb()));
+}
+
+// CPU time of the whole process (the kit included) and its voluntary
+// context switches, i.e. how often it woke up.
+struct ProcessUsage
+{
+    double cpuMs = 0;
+    long wakeups = 0;
+
+    static ProcessUsage now()
+    {
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return {cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6, usage.ru_nvcsw};
+    }
+};
+
+// Sees the selection dialog come up without polling for it: a poll would
+// be the very CPU time this measures.
+class ShowWatcher : public QObject
+{
+public:
+    std::function<void(SelectEntriesDialog *)> shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *dialog = qobject_cast<SelectEntriesDialog *>(watched))
+                if (shown)
+                    std::exchange(shown, nullptr)(dialog);
+        return false;
+    }
+};
+
+void benchIdle()
+{
+    constexpr int kSettleMs = 500;
+    constexpr int kWaitMs = 3000;
+    std::printf("\nIdle: the road waiting %d ms at the selection dialog (after %d ms to settle)\n", kWaitMs,
+                kSettleMs);
+    QTemporaryDir folder;
+    ProgramPaths::setProgramFolder(folder.path());
+    testkitStringMgr::resetForTests();
+    testFileDirectory().fill(TestFileDirEntry{});
+    Kit kit(SimKitScenario::builtInDefault(), false);
+    Timeline timeline;
+    timeline.attach(kit.device);
+
+    std::unique_ptr<ModalDriver> driver;
+    ProcessUsage start;
+    double wallStart = 0;
+    QElapsedTimer wall;
+    wall.start();
+    ShowWatcher watcher;
+    watcher.shown = [&](SelectEntriesDialog *dialog) {
+        QTimer::singleShot(kSettleMs, Qt::PreciseTimer, dialog, [&, dialog] {
+            start = ProcessUsage::now();
+            wallStart = wall.nsecsElapsed() / 1e6;
+            QTimer::singleShot(kWaitMs, Qt::PreciseTimer, dialog, [&, dialog] {
+                const ProcessUsage end = ProcessUsage::now();
+                const double waited = wall.nsecsElapsed() / 1e6 - wallStart;
+                // Less the one wake-up that ends the wait: this timer's.
+                std::printf("  CPU %.2f ms over %.0f ms (%.3f%%), %ld wake-ups\n", end.cpuMs - start.cpuMs,
+                            waited, 100.0 * (end.cpuMs - start.cpuMs) / waited, end.wakeups - start.wakeups - 1);
+                // The road ends by the cancel's message box.
+                driver = std::make_unique<ModalDriver>(60000);
+                driver->answerMessageBox(QMessageBox::Ok);
+                dialog->CancelButton->click();
+            });
+        });
+    };
+    qApp->installEventFilter(&watcher);
+    menuCmdProcessing::openTestFileFromTestkit();
+    qApp->removeEventFilter(&watcher);
+    if (!driver || !driver->allHandled())
+        std::printf("  the road did not wait at the selection dialog\n");
+    timeline.detach();
+    ProgramPaths::setProgramFolder(QString());
 }
 
 } // namespace
@@ -431,7 +538,14 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
-    benchCommands(n);
-    benchRoad();
+    QStringList parts = QApplication::arguments().mid(2);
+    if (parts.isEmpty())
+        parts = {QStringLiteral("commands"), QStringLiteral("road"), QStringLiteral("idle")};
+    if (parts.contains(QLatin1String("commands")))
+        benchCommands(n);
+    if (parts.contains(QLatin1String("road")))
+        benchRoad();
+    if (parts.contains(QLatin1String("idle")))
+        benchIdle();
     return 0;
 }

@@ -10,6 +10,10 @@
 #include <QTimer>
 #include <QVariant>
 
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
+
 struct SerialRegisterBus::Port
 {
     QString devicePath;
@@ -31,6 +35,11 @@ struct SerialRegisterBus::Job
 SerialRegisterBus::SerialRegisterBus(QObject *parent)
     : QObject(parent)
 {
+#ifdef Q_OS_LINUX
+    // Every step of the link sleeps in the event loop until a timer is due;
+    // the kernel's default slack (50 us) would be added to each of them.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
 }
 
 SerialRegisterBus::~SerialRegisterBus()
@@ -56,8 +65,12 @@ int SerialRegisterBus::protocolAddress(int registerNumber)
     return (address >= 0 && address <= 0xFFFF) ? address : -1;
 }
 
-SerialRegisterBus::Port *SerialRegisterBus::portFor(const QString &devicePath)
+SerialRegisterBus::Port *SerialRegisterBus::portFor(int adapter)
 {
+    Port *known = m_adapterPorts.value(adapter);
+    if (known && known->client->state() == QModbusDevice::ConnectedState)
+        return known;
+    const QString devicePath = ComPorts::devicePath(adapter);
     Port *&port = m_ports[devicePath];
     if (!port) {
         port = new Port;
@@ -77,6 +90,7 @@ SerialRegisterBus::Port *SerialRegisterBus::portFor(const QString &devicePath)
             }
         });
     }
+    m_adapterPorts.insert(adapter, port);
     return port;
 }
 
@@ -117,7 +131,7 @@ void SerialRegisterBus::execute(const RegisterTransaction &transaction, Completi
         return;
     }
 
-    job->port = portFor(ComPorts::devicePath(transaction.adapter));
+    job->port = portFor(transaction.adapter);
     if (!ensureConnected(job->port)) {
         QTimer::singleShot(0, this, [this, job] { finishJob(job, ModbusResult::kPortCannotBeOpened); });
         return;
@@ -150,6 +164,7 @@ void SerialRegisterBus::sendNextChunk(Port *port, Job *job)
 
     auto *watchdog = new QTimer(reply);
     watchdog->setSingleShot(true);
+    watchdog->setTimerType(Qt::PreciseTimer);
     QPointer<QModbusReply> guarded(reply);
 
     auto onFinished = [this, port, job, guarded, chunk, read, watchdog] {

@@ -42,11 +42,15 @@ private:
     struct Job;
     struct Port;
 
-    Port *portFor(const QString &devicePath);
+    Port *portFor(int adapter);
     bool ensureConnected(Port *port);
     void sendNextChunk(Port *port, Job *job);
     void finishJob(Job *job, int result);
     void dropConnection(Port *port);
 
     QHash<QString, Port *> m_ports;
+    // The port each adapter number led to when it was last opened: the
+    // device is looked up (environment, symbolic links) only when a port has
+    // to be opened, not on the path of every transaction.
+    QHash<int, Port *> m_adapterPorts;
 };

@@ -248,9 +248,30 @@ void mainForm::buildTabs()
     cmdTurnOnAcVoltageSrc = button(power, QStringLiteral("cmdTurnOnAcVoltageSrc"), QStringLiteral("Turn On Voltage Source"));
     cmdTurnOffAcVoltageSrc = button(power, QStringLiteral("cmdTurnOffAcVoltageSrc"), QStringLiteral("Turn Off Voltage Source"));
     lblVoltageSourceEnabledStatus = label(power, QStringLiteral("lblVoltageSourceEnabledStatus"), QString(), true);
-    column(power, {txtDcCurrentSrcSetting, cmdTurnOnDcCurrentSrc, cmdTurnOffDcCurrentSrc, lblCurrentSourceEnabledStatus,
-                   txtAcVoltageSrcAmplitudeSetting, txtAcVoltageSrcFreqSetting, txtAcVoltageSrcPhaseSetting,
-                   cmdTurnOnAcVoltageSrc, cmdTurnOffAcVoltageSrc, lblVoltageSourceEnabledStatus});
+    column(power, {label(power, QStringLiteral("lblDcCurrentSetting"), QStringLiteral("DC Current Setting (Amps):")),
+                   txtDcCurrentSrcSetting, cmdTurnOnDcCurrentSrc, cmdTurnOffDcCurrentSrc, lblCurrentSourceEnabledStatus,
+                   label(power, QStringLiteral("lblAcAmplitude"), QStringLiteral("Rms Voltage (Volts) :")),
+                   txtAcVoltageSrcAmplitudeSetting,
+                   label(power, QStringLiteral("lblAcFrequency"), QStringLiteral("AC Frequency (Hz) :")),
+                   txtAcVoltageSrcFreqSetting,
+                   label(power, QStringLiteral("lblAcPhase"), QStringLiteral("Phase Angle (Degrees) :")),
+                   txtAcVoltageSrcPhaseSetting, cmdTurnOnAcVoltageSrc, cmdTurnOffAcVoltageSrc,
+                   lblVoltageSourceEnabledStatus});
+    QFont sourceFont = txtDcCurrentSrcSetting->font();
+    sourceFont.setPointSizeF(12);
+    for (QLineEdit *b : {txtDcCurrentSrcSetting, txtAcVoltageSrcAmplitudeSetting, txtAcVoltageSrcFreqSetting,
+                         txtAcVoltageSrcPhaseSetting})
+        b->setFont(sourceFont);
+    sourceFont.setPointSizeF(13.5);
+    for (QPushButton *b : {cmdTurnOnDcCurrentSrc, cmdTurnOffDcCurrentSrc, cmdTurnOnAcVoltageSrc, cmdTurnOffAcVoltageSrc})
+        b->setFont(sourceFont);
+    sourceFont.setBold(true);
+    lblCurrentSourceEnabledStatus->setFont(sourceFont);
+    lblVoltageSourceEnabledStatus->setFont(sourceFont);
+    for (QPushButton *b : {cmdTurnOnDcCurrentSrc, cmdTurnOnAcVoltageSrc})
+        b->setStyleSheet(QStringLiteral("background-color: rgb(128, 255, 128);"));
+    for (QPushButton *b : {cmdTurnOffDcCurrentSrc, cmdTurnOffAcVoltageSrc})
+        b->setStyleSheet(QStringLiteral("background-color: rgb(255, 128, 128);"));
 
     QWidget *tests = page("Run Tests");
     cmdManualTest = button(tests, QStringLiteral("cmdManualTest"), QStringLiteral("Run Manual Secondary Injection Test"));
@@ -293,8 +314,17 @@ void mainForm::buildTabs()
     chkPulseCurrentIndefinite = new QCheckBox(QStringLiteral("Pulse Indefinitely"), pulse);
     chkPulseCurrentIndefinite->setObjectName(QStringLiteral("chkPulseCurrentIndefinite"));
     cmdPulseCurrent = button(pulse, QStringLiteral("cmdPulseCurrent"), QStringLiteral("Start Pulse"));
-    column(pulse, {txtPulseLevel, txtPulseOnTime, txtPulseOffTime, txtPulseDuration, chkPulseCurrentIndefinite,
+    column(pulse, {label(pulse, QStringLiteral("lblPulseHeading"), QStringLiteral("----- Pulse Current Source Settings ----")),
+                   label(pulse, QStringLiteral("lblPulseLevel"), QStringLiteral("Current Source Level (Amps):")),
+                   txtPulseLevel, label(pulse, QStringLiteral("lblPulseOnTime"), QStringLiteral("On Time (secs): ")),
+                   txtPulseOnTime, label(pulse, QStringLiteral("lblPulseOffTime"), QStringLiteral("Off Time (secs): ")),
+                   txtPulseOffTime, chkPulseCurrentIndefinite,
+                   label(pulse, QStringLiteral("lblPulseDuration"), QStringLiteral("Duration (secs): ")), txtPulseDuration,
                    cmdPulseCurrent});
+    QFont pulseFont = cmdPulseCurrent->font();
+    pulseFont.setPointSizeF(12);
+    cmdPulseCurrent->setFont(pulseFont);
+    cmdPulseCurrent->setStyleSheet(QStringLiteral("background-color: rgb(128, 255, 128);"));
 
     connect(cmdTurnOnDcCurrentSrc, &QPushButton::clicked, this, &mainForm::cmdTurnOnDcCurrentSrc_Click);
     connect(cmdTurnOffDcCurrentSrc, &QPushButton::clicked, this, &mainForm::cmdTurnOffDcCurrentSrc_Click);

@@ -8,10 +8,12 @@
 #include <QTimer>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -104,6 +106,13 @@ bool SimKitPtyServer::start(const QString &linkPath, QString *error)
 
     m_notifier = new QSocketNotifier(m_master, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &SimKitPtyServer::readMaster);
+
+    m_pacingTimer = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_pacingTimer < 0)
+        return fail(QStringLiteral("timerfd_create: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    m_pacingNotifier = new QSocketNotifier(m_pacingTimer, QSocketNotifier::Read, this);
+    connect(m_pacingNotifier, &QSocketNotifier::activated, this, &SimKitPtyServer::sendDueReplies);
+    m_clock.start();
     return true;
 }
 
@@ -111,6 +120,12 @@ void SimKitPtyServer::stop()
 {
     delete m_notifier;
     m_notifier = nullptr;
+    delete m_pacingNotifier;
+    m_pacingNotifier = nullptr;
+    if (m_pacingTimer >= 0)
+        ::close(m_pacingTimer);
+    m_pacingTimer = -1;
+    m_held.clear();
     m_gapTimer->stop();
     m_buffer.clear();
     if (m_master >= 0)
@@ -234,21 +249,53 @@ void SimKitPtyServer::send(const QByteArray &pdu, int requestBytes)
     const quint16 crc = crc16(adu);
     adu.append(char(crc & 0xFF)).append(char(crc >> 8));
 
-    auto write = [this, adu] {
-        if (m_master < 0)
-            return;
-        qsizetype done = 0;
-        while (done < adu.size()) {
-            const ssize_t n = ::write(m_master, adu.constData() + done, size_t(adu.size() - done));
-            if (n <= 0)
-                break; // a full pty buffer: the client will time out as on a broken line
-            done += n;
-        }
-    };
     if (!m_pacing) {
-        write();
+        writeReply(adu);
         return;
     }
-    const int wireUs = (requestBytes + int(adu.size())) * kCharacterTimeUs;
-    QTimer::singleShot((wireUs + 999) / 1000, Qt::PreciseTimer, this, write);
+    // The line carries one reply after the other.
+    const qint64 wireNs = qint64(requestBytes + int(adu.size())) * kCharacterTimeUs * 1000;
+    qint64 dueNs = m_clock.nsecsElapsed() + wireNs;
+    if (!m_held.empty())
+        dueNs = std::max(dueNs, m_held.back().dueNs);
+    m_held.push_back({dueNs, adu});
+    if (m_held.size() == 1)
+        armPacingTimer();
+}
+
+void SimKitPtyServer::writeReply(const QByteArray &adu)
+{
+    if (m_master < 0)
+        return;
+    qsizetype done = 0;
+    while (done < adu.size()) {
+        const ssize_t n = ::write(m_master, adu.constData() + done, size_t(adu.size() - done));
+        if (n <= 0)
+            break; // a full pty buffer: the client will time out as on a broken line
+        done += n;
+    }
+}
+
+void SimKitPtyServer::armPacingTimer()
+{
+    if (m_held.empty() || m_pacingTimer < 0)
+        return;
+    // Zero would disarm the timer: a reply already due waits one nanosecond.
+    const qint64 ns = std::max<qint64>(1, m_held.front().dueNs - m_clock.nsecsElapsed());
+    itimerspec due{};
+    due.it_value.tv_sec = time_t(ns / 1000000000);
+    due.it_value.tv_nsec = long(ns % 1000000000);
+    timerfd_settime(m_pacingTimer, 0, &due, nullptr);
+}
+
+void SimKitPtyServer::sendDueReplies()
+{
+    quint64 expirations = 0;
+    if (::read(m_pacingTimer, &expirations, sizeof expirations) < 0 && errno != EAGAIN)
+        return;
+    while (!m_held.empty() && m_held.front().dueNs <= m_clock.nsecsElapsed()) {
+        writeReply(m_held.front().adu);
+        m_held.pop_front();
+    }
+    armPacingTimer();
 }

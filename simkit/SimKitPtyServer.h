@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
+
 class QSocketNotifier;
 class QTimer;
 class SimKitDevice;
@@ -42,7 +44,9 @@ public:
     QString slavePath() const { return m_slavePath; }
 
     // Holds each reply back for the time a 19200-baud 8E1 line would take to
-    // carry the request and the reply.
+    // carry the request and the reply, to the microsecond: the event loop's
+    // timers only count whole milliseconds, which would hold every reply
+    // longer than the line does.
     void setPacing(bool on) { m_pacing = on; }
 
     // Modbus CRC-16 (polynomial 0xA001, initial 0xFFFF); sent low byte first.
@@ -53,6 +57,9 @@ private:
     void processBuffer();
     void answer(const QByteArray &frame);
     void send(const QByteArray &pdu, int requestBytes);
+    void writeReply(const QByteArray &adu);
+    void sendDueReplies();
+    void armPacingTimer();
 
     SimKitDevice &m_device;
     int m_master = -1;
@@ -64,4 +71,15 @@ private:
     QElapsedTimer m_sinceLastByte;
     QByteArray m_buffer;
     bool m_pacing = false;
+
+    // Paced replies waiting for their time on the line, in order.
+    struct HeldReply
+    {
+        qint64 dueNs;
+        QByteArray adu;
+    };
+    std::deque<HeldReply> m_held;
+    QElapsedTimer m_clock;
+    int m_pacingTimer = -1;
+    QSocketNotifier *m_pacingNotifier = nullptr;
 };

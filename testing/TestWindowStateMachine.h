@@ -3,13 +3,16 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <initializer_list>
+#include <memory>
 
 class QTimer;
 class TestWindowHost;
 class TkStoredTestFileData;
+class TripTestConfig;
 class TripTestData;
 class ZentPrCmdCompletion;
 class breaker;
@@ -143,6 +146,34 @@ public:
     int manualFaultType = 0;
     QString manualTestSettingsAsString() const;
 
+    // Buttons of the manual panels.
+    void cmdCfgManualTripTestOK_Click();
+    void cmdCfgManualTripTestCancel_Click();
+    void cmdGoManualtripTest_Click();
+    void cmdCancelManualTripTest_Click();
+    // The pick list: OK, a double-click or Enter picks the position shown
+    // selected in the list with this id.
+    void processUserSelection(int listId, int position);
+    void cmdUserSelectCancel_Click();
+    // Buttons of the automatic panel.
+    void cmdAutoTestButton_Click();
+    void cmdCancelAutoTest_Click();
+
+    // The entries a pick list offers, and the position preselected (-1 when
+    // there is none: the list is skipped).
+    struct PickList
+    {
+        QStringList entries;
+        int selected = -1;
+    };
+    PickList pickListEntries(int listId) const;
+    // The lists still to offer, in the order they come: system lists, then
+    // protection lists.
+    static const std::array<int, 7> kSystemListOrder;
+
+    // Tests only: the interval of both timers (1000 ms; 0 restores it).
+    static void setTimerIntervalForTests(int ms);
+
     // Tests only: puts the machine in a state without the road to it.
     void setTestStateForTests(int state) { m_testState = state; }
 
@@ -163,6 +194,33 @@ private:
     void startTripBand();
     void showLogFileError();
     void showTripBandSettingsError();
+    void kitErrorAndUnload(int errCode);
+    void showTestErrorAndUnload();
+    void cancelTestPanel(int scanningState, int cancelledState);
+
+    // Scan and pick lists.
+    void startScan();
+    void continueBreakerSystemSetup();
+    void continueProtectionSetup();
+    // False when the list is fixed, done or empty (marked done then).
+    bool showUserSelectList(int listId);
+    bool isListOpen(int listId) const;
+
+    // Manual test.
+    QString manualSetupText() const;
+    void startManualTest();
+    void showManualLogError();
+
+    // Automatic tests.
+    void showAutoPanel();
+    void runNextAutomaticTest();
+    void nextAutoStep();
+    void showAutoTestResult(int index, int code);
+    void addAutoTestResultRow(const QString &title, const TripTestConfig &cfg);
+    void addNotTestableResultRow(const QString &title);
+    void finishAutoTests();
+    void showAutoLogError(const QString &path);
+    QString autoStepTitle() const;
 
     TestWindowHost &m_host;
     QTimer *delayAfterBreakerParmsScannerStartedTimer = nullptr;
@@ -183,4 +241,28 @@ private:
     breaker *m_testedBreaker = nullptr;
     float m_tripBandCounter = 1.0f;
     int m_tripBandFaultStyle = kOverload;
+
+    float m_manualIncrement = 0.0f;
+    float m_manualEnd = 0.0f;
+    bool m_manualStepMode = false;
+    float m_savedManualStart = 0.0f;
+    float m_savedManualIncrement = 0.0f;
+    float m_savedManualEnd = 0.0f;
+    int m_savedManualFaultType = 0;
+    bool m_savedManualStepMode = false;
+
+    int m_testableBandsMask = 0;
+    std::array<bool, 4> m_autoTestDone{};
+    int m_currentAutoTestIndex = 0;
+    bool m_autoStepMode = false;
+    float m_autoStepIe = 0.0f;
+    float m_autoStepIncrement = 0.0f;
+    float m_autoStepEnd = 0.0f;
+    int m_autoStepFaultStyle = 0;
+    std::unique_ptr<TripTestConfig> m_stepTestConfig;
+    float m_savedAutoStepStart = 0.0f;
+    float m_savedAutoStepIncrement = 0.0f;
+    float m_savedAutoStepEnd = 0.0f;
+    int m_savedAutoStepFaultStyle = 0;
+    bool m_autoTestsFinished = false;
 };

@@ -4,11 +4,18 @@
 #include "app/disableSysClose.h"
 #include "console/mainForm.h"
 #include "platform/VersionInfo.h"
+#include "records/GenPurposeFormatRoutines.h"
+#include "resources/MessageIds.h"
+#include "resources/MessageTable.h"
 #include "testing/TestWindowStateMachine.h"
 #include "testing/dlgAutoDismissOkMsgBox.h"
 #include "testing/dlgEnableAutoDismiss.h"
 
+#include <QCheckBox>
 #include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,17 +85,7 @@ performTestForm::performTestForm()
     lblPleaseWait->hide();
 
     frameManualTripTestSettings = panel(this, QStringLiteral("frameManualTripTestSettings"), 6000, 3600);
-    auto *manualTitle = new QLabel(QStringLiteral("Secondary Test Injection Settings: "), frameManualTripTestSettings);
-    cmdCfgManualTripTestOK = button(frameManualTripTestSettings, QStringLiteral("cmdCfgManualTripTestOK"), QStringLiteral("OK"));
-    cmdCfgManualTripTestCancel = button(frameManualTripTestSettings, QStringLiteral("cmdCfgManualTripTestCancel"),
-                                        QStringLiteral("Cancel"));
-    auto *manualSettings = new QVBoxLayout(frameManualTripTestSettings);
-    manualSettings->addWidget(manualTitle);
-    manualSettings->addStretch();
-    auto *manualSettingsButtons = new QHBoxLayout;
-    manualSettingsButtons->addWidget(cmdCfgManualTripTestOK);
-    manualSettingsButtons->addWidget(cmdCfgManualTripTestCancel);
-    manualSettings->addLayout(manualSettingsButtons);
+    buildManualSettings();
 
     frameGoManualTripTest = panel(this, QStringLiteral("frameGoManualTripTest"), 8000, 4800);
     lblManualTripTestSetup = new QLabel(frameGoManualTripTest);
@@ -121,12 +118,17 @@ performTestForm::performTestForm()
     lblAutoTestSetup->setObjectName(QStringLiteral("lblAutoTestSetup"));
     lvAutoTestResults = new QTreeWidget(frameGoAutoTest);
     lvAutoTestResults->setObjectName(QStringLiteral("lvAutoTestResults"));
+    lvAutoTestResults->setRootIsDecorated(false);
+    lvAutoTestResults->setHeaderLabels({QStringLiteral("Test"), QStringLiteral("Injection Current"),
+                                        QStringLiteral("tdMin(s)"), QStringLiteral("tdMax(s)"),
+                                        QStringLiteral("tdActual(s)"), QStringLiteral("Result"), QString()});
     cmdAutoTestButton = button(frameGoAutoTest, QStringLiteral("cmdAutoTestButton"), QStringLiteral("Start Auto Tests"));
     cmdCancelAutoTest = button(frameGoAutoTest, QStringLiteral("cmdCancelAutoTest"), QStringLiteral("Cancel"));
     cmdDummyAuto = button(frameGoAutoTest, QStringLiteral("cmdDummyAuto"), QStringLiteral("dummy"));
     cmdDummyAuto->setEnabled(false);
     auto *goAuto = new QVBoxLayout(frameGoAutoTest);
     goAuto->addWidget(lblAutoTestSetup);
+    buildAutoStepOptions(goAuto);
     goAuto->addWidget(lvAutoTestResults, 1);
     auto *goAutoButtons = new QHBoxLayout;
     goAutoButtons->addWidget(cmdAutoTestButton);
@@ -146,6 +148,22 @@ performTestForm::performTestForm()
     tripBandButtons->addWidget(cmdDoGetTripBandData);
     tripBandButtons->addWidget(cmdCancelGetTripBandData);
     tripBand->addLayout(tripBandButtons);
+    TestWindowStateMachine *m = m_machine;
+    connect(cmdCfgManualTripTestOK, &QPushButton::clicked, m, &TestWindowStateMachine::cmdCfgManualTripTestOK_Click);
+    connect(cmdCfgManualTripTestCancel, &QPushButton::clicked, m,
+            &TestWindowStateMachine::cmdCfgManualTripTestCancel_Click);
+    connect(cmdGoManualtripTest, &QPushButton::clicked, m, &TestWindowStateMachine::cmdGoManualtripTest_Click);
+    connect(cmdCancelManualTripTest, &QPushButton::clicked, m, &TestWindowStateMachine::cmdCancelManualTripTest_Click);
+    connect(cmdUserSelectOK, &QPushButton::clicked, this, &performTestForm::lstUserSelect_pick);
+    connect(lstUserSelect, &QListWidget::itemDoubleClicked, this, &performTestForm::lstUserSelect_pick);
+    // Enter in the list picks too (not itemActivated: with a double-click
+    // it would come as a second pick, of the list shown after the first).
+    lstUserSelect->installEventFilter(this);
+    connect(cmdUserSelectCancel, &QPushButton::clicked, m, &TestWindowStateMachine::cmdUserSelectCancel_Click);
+    connect(cmdAutoTestButton, &QPushButton::clicked, m, &TestWindowStateMachine::cmdAutoTestButton_Click);
+    connect(cmdCancelAutoTest, &QPushButton::clicked, m, &TestWindowStateMachine::cmdCancelAutoTest_Click);
+    connect(chkDoStepModeManual, &QCheckBox::stateChanged, this, &performTestForm::enableManualStepSettings);
+    connect(chkDoStepModeAuto, &QCheckBox::stateChanged, this, &performTestForm::enableAutoStepSettings);
     connect(cmdDoGetTripBandData, &QPushButton::clicked, m_machine, &TestWindowStateMachine::cmdDoGetTripBandData_Click);
     connect(cmdCancelGetTripBandData, &QPushButton::clicked, m_machine,
             &TestWindowStateMachine::cmdCancelGetTripBandData_Click);
@@ -193,8 +211,16 @@ void performTestForm::Form_Load()
     const int offScreen = 2 * (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size().width() : 1920);
     cmdDummyManual->move(offScreen, cmdDummyManual->y());
     cmdDummyAuto->move(offScreen, cmdDummyAuto->y());
-    for (QFrame *frame : panels())
+    // The one instance is shown again for each run: it starts as the layout
+    // stores it, not locked as the last run may have left it.
+    for (QFrame *frame : panels()) {
         frame->hide();
+        frame->setEnabled(true);
+    }
+    for (QPushButton *b : {cmdGoManualtripTest, cmdCancelManualTripTest, cmdAutoTestButton, cmdCancelAutoTest})
+        b->setEnabled(true);
+    cmdDummyManual->setEnabled(false);
+    cmdDummyAuto->setEnabled(false);
     lblPleaseWait->hide();
     m_machine->load();
 }
@@ -313,4 +339,264 @@ void performTestForm::unlockControlsAfterTest()
         cmdDummyAuto->setEnabled(false);
     }
     unsetCursor();
+}
+
+void performTestForm::buildManualSettings()
+{
+    QFrame *f = frameManualTripTestSettings;
+    auto *title = new QLabel(QStringLiteral("Secondary Test Injection Settings: "), f);
+    const std::array<QString, 3> labels{QStringLiteral("Starting Current Amplitude (Amps rms) :"),
+                                        QStringLiteral("Incremental Increase (Amps rms) :"),
+                                        QStringLiteral("Ending Current Amplitude (Amps rms) :")};
+    auto *grid = new QGridLayout;
+    for (int i = 0; i < 3; ++i) {
+        lblManualTripTestSetting[i] = new QLabel(labels[i], f);
+        txtManualTripTestSetting[i] = new QLineEdit(f);
+        txtManualTripTestSetting[i]->setObjectName(QStringLiteral("txtManualTripTestSetting%1").arg(i));
+        grid->addWidget(lblManualTripTestSetting[i], i, 0);
+        grid->addWidget(txtManualTripTestSetting[i], i, 1);
+    }
+    chkDoStepModeManual = new QCheckBox(QStringLiteral("Run in Step-Test Mode?"), f);
+    chkDoStepModeManual->setObjectName(QStringLiteral("chkDoStepModeManual"));
+    chkDoStepModeManual->setTristate(true);
+    auto *faults = new QFrame(f);
+    auto *faultLayout = new QVBoxLayout(faults);
+    faultLayout->addWidget(new QLabel(QStringLiteral("Fault Type: "), faults));
+    optLongTimeFault = new QRadioButton(QStringLiteral("Long Time"), faults);
+    optShortTimeFault = new QRadioButton(QStringLiteral("Short Time"), faults);
+    optInstFault = new QRadioButton(QStringLiteral("Instantaneous"), faults);
+    optGroundFault = new QRadioButton(QStringLiteral("Ground Fault"), faults);
+    for (QRadioButton *o : {optLongTimeFault, optShortTimeFault, optInstFault, optGroundFault})
+        faultLayout->addWidget(o);
+    optLongTimeFault->setChecked(true);
+    cmdCfgManualTripTestOK = button(f, QStringLiteral("cmdCfgManualTripTestOK"), QStringLiteral("OK"));
+    cmdCfgManualTripTestCancel = button(f, QStringLiteral("cmdCfgManualTripTestCancel"), QStringLiteral("Cancel"));
+    auto *layout = new QVBoxLayout(f);
+    layout->addWidget(title);
+    layout->addLayout(grid);
+    layout->addWidget(chkDoStepModeManual);
+    layout->addWidget(faults);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(cmdCfgManualTripTestOK);
+    buttons->addWidget(cmdCfgManualTripTestCancel);
+    layout->addLayout(buttons);
+}
+
+void performTestForm::buildAutoStepOptions(QVBoxLayout *into)
+{
+    frameGoAutoStepTest = new QFrame(frameGoAutoTest);
+    frameGoAutoStepTest->setObjectName(QStringLiteral("frameGoAutoStepTest"));
+    QFrame *f = frameGoAutoStepTest;
+    auto *grid = new QGridLayout(f);
+    grid->addWidget(new QLabel(QStringLiteral("Automatic Step Test Options: "), f), 0, 0, 1, 2);
+    chkDoStepModeAuto = new QCheckBox(QStringLiteral("Run in Step-Test Mode?"), f);
+    chkDoStepModeAuto->setObjectName(QStringLiteral("chkDoStepModeAuto"));
+    chkDoStepModeAuto->setTristate(true);
+    grid->addWidget(chkDoStepModeAuto, 1, 0, 1, 2);
+    optFaultStyleAutoStepTest[0] = new QRadioButton(QStringLiteral("Overload"), f);
+    optFaultStyleAutoStepTest[1] = new QRadioButton(QStringLiteral("Ground Fault"), f);
+    grid->addWidget(optFaultStyleAutoStepTest[0], 2, 0);
+    grid->addWidget(optFaultStyleAutoStepTest[1], 2, 1);
+    const std::array<QString, 3> labels{QStringLiteral("Starting Ie: "), QStringLiteral("Incremental Increase:"),
+                                        QStringLiteral("Ending Ie:")};
+    for (int i = 0; i < 3; ++i) {
+        lblAutoStepSetting[i] = new QLabel(labels[i], f);
+        txtAutoStepSetting[i] = new QLineEdit(f);
+        txtAutoStepSetting[i]->setObjectName(QStringLiteral("txtAutoStepSetting%1").arg(i));
+        grid->addWidget(lblAutoStepSetting[i], 3 + i, 0);
+        grid->addWidget(txtAutoStepSetting[i], 3 + i, 1);
+    }
+    into->addWidget(f);
+}
+
+namespace {
+
+void fillSelected(QLineEdit *box, float value)
+{
+    box->setText(GenPurposeFormatRoutines::plainNumberText(value));
+    box->selectAll();
+}
+
+// The grey state first, so that the change to the wanted state always runs
+// the handler that enables or disables the step inputs.
+void setStepBox(QCheckBox *box, bool on)
+{
+    box->setCheckState(Qt::PartiallyChecked);
+    box->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+} // namespace
+
+void performTestForm::enableManualStepSettings()
+{
+    if (chkDoStepModeManual->checkState() == Qt::PartiallyChecked)
+        return;
+    const bool on = chkDoStepModeManual->checkState() == Qt::Checked;
+    for (int i = 1; i < 3; ++i) {
+        txtManualTripTestSetting[i]->setEnabled(on);
+        lblManualTripTestSetting[i]->setEnabled(on);
+    }
+}
+
+void performTestForm::enableAutoStepSettings()
+{
+    if (chkDoStepModeAuto->checkState() == Qt::PartiallyChecked)
+        return;
+    const bool on = chkDoStepModeAuto->checkState() == Qt::Checked;
+    for (QRadioButton *o : optFaultStyleAutoStepTest)
+        o->setEnabled(on);
+    for (int i = 0; i < 3; ++i) {
+        txtAutoStepSetting[i]->setEnabled(on);
+        lblAutoStepSetting[i]->setEnabled(on);
+    }
+}
+
+void performTestForm::fillManualSettings(float start, float increment, float end, int faultType, bool stepMode)
+{
+    fillSelected(txtManualTripTestSetting[0], start);
+    fillSelected(txtManualTripTestSetting[2], end);
+    fillSelected(txtManualTripTestSetting[1], increment);
+    switch (faultType) {
+    case 0x8000: optLongTimeFault->setChecked(true); break;
+    case 0x4000: optShortTimeFault->setChecked(true); break;
+    case 0x2000: optInstFault->setChecked(true); break;
+    case 0x1000: optGroundFault->setChecked(true); break;
+    default: break;
+    }
+    setStepBox(chkDoStepModeManual, stepMode);
+}
+
+TestWindowHost::ManualSettingsInput performTestForm::manualSettingsInput() const
+{
+    ManualSettingsInput in;
+    in.start = txtManualTripTestSetting[0]->text();
+    in.increment = txtManualTripTestSetting[1]->text();
+    in.end = txtManualTripTestSetting[2]->text();
+    in.stepMode = chkDoStepModeManual->checkState() == Qt::Checked;
+    in.faultType = optLongTimeFault->isChecked()    ? 0x8000
+                   : optShortTimeFault->isChecked() ? 0x4000
+                   : optInstFault->isChecked()      ? 0x2000
+                                                    : 0x1000;
+    return in;
+}
+
+void performTestForm::showManualStartPanel(const QString &setup)
+{
+    setManualSetupText(setup);
+    showCenteredFrame(frameGoManualTripTest);
+}
+
+void performTestForm::setManualSetupText(const QString &setup)
+{
+    lblManualTripTestSetup->setText(setup);
+}
+
+void performTestForm::showUserSelectList(int listId, const QString &title, const QStringList &entries, int selected,
+                                         bool spanPanel)
+{
+    lstUserSelect->setProperty("listId", listId);
+    lblUserSelectTitle->setText(title);
+    lstUserSelect->clear();
+    if (spanPanel)
+        lstUserSelect->setGeometry(0, lstUserSelect->y(), frameUserSelect->width(), lstUserSelect->height());
+    else
+        lstUserSelect->setGeometry(userSelectListLeft, lstUserSelect->y(), userSelectListWidth, lstUserSelect->height());
+    lstUserSelect->addItems(entries);
+    lstUserSelect->setCurrentRow(selected);
+    showCenteredFrame(frameUserSelect);
+}
+
+bool performTestForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstUserSelect && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            lstUserSelect_pick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void performTestForm::lstUserSelect_pick()
+{
+    // Only the list on show can be picked from; a second click while the
+    // read it started runs finds the panel locked.
+    if (frameUserSelect->isHidden() || !frameUserSelect->isEnabled())
+        return;
+    m_machine->processUserSelection(lstUserSelect->property("listId").toInt(), lstUserSelect->currentRow());
+}
+
+void performTestForm::showAutoPanel(const QString &setup, float start, float increment, float end,
+                                    bool groundFaultOffered, bool groundFaultSelected, bool stepMode)
+{
+    lblAutoTestSetup->setText(setup);
+    fillSelected(txtAutoStepSetting[0], start);
+    fillSelected(txtAutoStepSetting[1], increment);
+    fillSelected(txtAutoStepSetting[2], end);
+    optFaultStyleAutoStepTest[1]->setVisible(groundFaultOffered);
+    optFaultStyleAutoStepTest[groundFaultSelected ? 1 : 0]->setChecked(true);
+    frameGoAutoStepTest->show();
+    chkDoStepModeAuto->setEnabled(true);
+    setStepBox(chkDoStepModeAuto, stepMode);
+    cmdAutoTestButton->setText(QStringLiteral("Start Auto Tests"));
+    cmdCancelAutoTest->show();
+    showCenteredFrame(frameGoAutoTest);
+}
+
+TestWindowHost::AutoStepInput performTestForm::autoStepInput() const
+{
+    AutoStepInput in;
+    in.start = txtAutoStepSetting[0]->text();
+    in.increment = txtAutoStepSetting[1]->text();
+    in.end = txtAutoStepSetting[2]->text();
+    in.stepMode = chkDoStepModeAuto->checkState() == Qt::Checked;
+    in.groundFault = !optFaultStyleAutoStepTest[0]->isChecked();
+    return in;
+}
+
+void performTestForm::freezeAutoStepSettings(bool stepMode)
+{
+    if (!stepMode) {
+        frameGoAutoStepTest->hide();
+        return;
+    }
+    chkDoStepModeAuto->setEnabled(false);
+    for (QRadioButton *o : optFaultStyleAutoStepTest)
+        o->setEnabled(false);
+    for (int i = 0; i < 3; ++i) {
+        txtAutoStepSetting[i]->setEnabled(false);
+        lblAutoStepSetting[i]->setEnabled(false);
+    }
+}
+
+void performTestForm::addResultRow(const QStringList &columns)
+{
+    while (lvAutoTestResults->topLevelItemCount() >= kMaxResultRows)
+        delete lvAutoTestResults->takeTopLevelItem(0);
+    auto *row = new QTreeWidgetItem(lvAutoTestResults, columns);
+    lvAutoTestResults->scrollToItem(row);
+}
+
+void performTestForm::completeLastResultRow(const QString &tdActual, const QString &result, const QString &last)
+{
+    const int count = lvAutoTestResults->topLevelItemCount();
+    if (count == 0)
+        return;
+    QTreeWidgetItem *row = lvAutoTestResults->topLevelItem(count - 1);
+    row->setText(4, tdActual);
+    row->setText(5, result);
+    row->setText(6, last);
+}
+
+void performTestForm::clearResults()
+{
+    lvAutoTestResults->clear();
+}
+
+void performTestForm::showAutoTestsFinished()
+{
+    cmdCancelAutoTest->hide();
+    cmdAutoTestButton->setText(MessageTable::text(MsgId::kOk));
+    cmdAutoTestButton->move((frameGoAutoTest->width() - cmdAutoTestButton->width()) / 2, cmdAutoTestButton->y());
 }

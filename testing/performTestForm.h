@@ -6,12 +6,15 @@
 
 #include <array>
 
+class QCheckBox;
 class QFrame;
+class QLineEdit;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
+class QVBoxLayout;
 class TestWindowStateMachine;
 class TkStoredTestFileData;
 class breaker;
@@ -52,7 +55,7 @@ public:
     // A new self-dismissing box for each message: the given title or the
     // application title, closing by itself after the run's setting when
     // that is on. Returns once the box has closed.
-    void displayAutoDismissingMessageBox(const QString &textMsg, const QString &titleStr = QString());
+    void displayAutoDismissingMessageBox(const QString &textMsg, const QString &titleStr = QString()) override;
 
     // TestWindowHost
     void showMessage(const QString &text) override;
@@ -63,6 +66,22 @@ public:
     void lockControlsDuringTest() override;
     void unlockControlsAfterTest() override;
     bool isOverloadSelected() const override;
+    void fillManualSettings(float start, float increment, float end, int faultType, bool stepMode) override;
+    ManualSettingsInput manualSettingsInput() const override;
+    void showManualStartPanel(const QString &setup) override;
+    void setManualSetupText(const QString &setup) override;
+    void showUserSelectList(int listId, const QString &title, const QStringList &entries, int selected,
+                            bool spanPanel) override;
+    void showAutoPanel(const QString &setup, float start, float increment, float end, bool groundFaultOffered,
+                       bool groundFaultSelected, bool stepMode) override;
+    AutoStepInput autoStepInput() const override;
+    void freezeAutoStepSettings(bool stepMode) override;
+    void addResultRow(const QStringList &columns) override;
+    void completeLastResultRow(const QString &tdActual, const QString &result, const QString &last) override;
+    void clearResults() override;
+    void showAutoTestsFinished() override;
+
+    static constexpr int kMaxResultRows = 10;
 
     // Hides the label and every panel, then shows this panel centred.
     void showCenteredFrame(QFrame *frame);
@@ -74,6 +93,13 @@ public:
     QFrame *frameGoAutoTest = nullptr;
     QFrame *frameGetTripBandData = nullptr;
 
+    std::array<QLineEdit *, 3> txtManualTripTestSetting{};
+    std::array<QLabel *, 3> lblManualTripTestSetting{};
+    QCheckBox *chkDoStepModeManual = nullptr;
+    QRadioButton *optLongTimeFault = nullptr;
+    QRadioButton *optShortTimeFault = nullptr;
+    QRadioButton *optInstFault = nullptr;
+    QRadioButton *optGroundFault = nullptr;
     QPushButton *cmdCfgManualTripTestOK = nullptr;
     QPushButton *cmdCfgManualTripTestCancel = nullptr;
     QLabel *lblManualTripTestSetup = nullptr;
@@ -85,6 +111,11 @@ public:
     QPushButton *cmdUserSelectOK = nullptr;
     QPushButton *cmdUserSelectCancel = nullptr;
     QLabel *lblAutoTestSetup = nullptr;
+    QFrame *frameGoAutoStepTest = nullptr;
+    QCheckBox *chkDoStepModeAuto = nullptr;
+    std::array<QRadioButton *, 2> optFaultStyleAutoStepTest{};
+    std::array<QLineEdit *, 3> txtAutoStepSetting{};
+    std::array<QLabel *, 3> lblAutoStepSetting{};
     QTreeWidget *lvAutoTestResults = nullptr;
     QPushButton *cmdAutoTestButton = nullptr;
     QPushButton *cmdCancelAutoTest = nullptr;
@@ -92,6 +123,9 @@ public:
     QPushButton *cmdDoGetTripBandData = nullptr;
     QPushButton *cmdCancelGetTripBandData = nullptr;
     std::array<QRadioButton *, 2> optFaultStyle{};
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     performTestForm();
@@ -101,6 +135,11 @@ private:
     std::array<QFrame *, 5> panels() const;
     bool isTestPanel(const QFrame *frame) const;
     void lockTestPanel(QPushButton *start, QPushButton *dummy, QPushButton *cancel);
+    void buildManualSettings();
+    void buildAutoStepOptions(QVBoxLayout *into);
+    void enableManualStepSettings();
+    void enableAutoStepSettings();
+    void lstUserSelect_pick();
 
     TestWindowStateMachine *m_machine = nullptr;
     bool m_loaded = false;

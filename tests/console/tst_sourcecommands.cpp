@@ -487,6 +487,34 @@ private slots:
         QCOMPARE(console->focusWidget(), console->cmdTurnOffDcCurrentSrc);
     }
 
+    // A reply that arrives while another tab is current only ends the
+    // command: no line, no box, no log.
+    void switchOnSeenOnAnotherTab()
+    {
+        SetPowerSrcLogger::instance()->setIsEnabled(true);
+        const QByteArray logBefore = [] {
+            QFile log(SetPowerSrcLogger::instance()->fileSpec());
+            return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        }();
+        selectTab(kSetPowerSourceTab);
+        console->txtDcCurrentSrcSetting->setText(QStringLiteral("1"));
+        ModalDriver driver(kDriverTimeoutMs);
+        console->cmdTurnOnDcCurrentSrc->click();
+        QVERIFY(isBusy(console));
+        console->mainAppTab->setCurrentIndex(kRunTestsTab);
+        QVERIFY(EventLoopWait::until([&] { return !isBusy(console); }, kDriverTimeoutMs));
+        EventLoopWait::passes();
+
+        QCOMPARE(device().commandsReceived().size(), 1);
+        QVERIFY(driver.log.isEmpty());
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!console->lblCurrentSourceEnabledStatus->isVisible());
+        QFile log(SetPowerSrcLogger::instance()->fileSpec());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(), logBefore);
+        verifyUsableAgain();
+    }
+
     // A power-source log that cannot be written: message 334 with its file
     // after the box, and the command still ends.
     void unwritableLog()

@@ -132,6 +132,27 @@ private slots:
         QCOMPARE(done.count(), 1);
     }
 
+    // COM 1 is looked up again whenever its port has to be opened: after
+    // the port was closed, the device it names now is the one reached.
+    void closedPortIsLookedUpAgain()
+    {
+        ModbusRegisterControl control(3, 1, 47715);
+        QCOMPARE(run(control), 0);
+        SimKitDevice otherKit;
+        SimKitPtyServer otherServer(otherKit);
+        QString error;
+        QVERIFY2(otherServer.start(QString(), &error), qPrintable(error));
+        qputenv("TREVOND_COM1", otherServer.slavePath().toLocal8Bit());
+        QCOMPARE(run(control), 0);
+        QCOMPARE(otherKit.transcript().size(), 0); // still open on the first kit
+
+        bus->closePorts();
+        QCOMPARE(run(control), 0);
+        QCOMPARE(kit->transcript().size(), 2);
+        QCOMPARE(otherKit.transcript().size(), 1);
+        bus->closePorts();
+    }
+
     // The kit's end of the line vanishes: the transaction ends as "no reply",
     // the process does not spin on the dead port, and a kit that comes back
     // on the same device is reached again.

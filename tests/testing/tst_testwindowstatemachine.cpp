@@ -7,6 +7,8 @@
 #include "link/zentraPrCmdForm.h"
 #include "platform/ProgramPaths.h"
 #include "records/MaintenanceLogger.h"
+#include "resources/MessageIds.h"
+#include "resources/MessageTable.h"
 #include "records/TkStoredTestFileData.h"
 #include "records/tripBandLogger.h"
 #include "simkit/SimKitDevice.h"
@@ -57,6 +59,43 @@ public:
     void lockControlsDuringTest() override { calls << QStringLiteral("lock"); }
     void unlockControlsAfterTest() override { calls << QStringLiteral("unlock"); }
     bool isOverloadSelected() const override { return overload; }
+    void displayAutoDismissingMessageBox(const QString &text, const QString &title) override
+    {
+        calls << QStringLiteral("dismissing ") + title;
+        messages << text;
+    }
+    ManualSettingsInput manual;
+    void fillManualSettings(float, float, float, int, bool) override { calls << QStringLiteral("fill manual"); }
+    ManualSettingsInput manualSettingsInput() const override { return manual; }
+    void showManualStartPanel(const QString &) override { calls << QStringLiteral("manual start panel"); }
+    void setManualSetupText(const QString &) override { calls << QStringLiteral("manual setup"); }
+    QList<int> listsShown;
+    QStringList lastEntries;
+    void showUserSelectList(int listId, const QString &, const QStringList &entries, int, bool) override
+    {
+        calls << QStringLiteral("pick list %1").arg(listId);
+        listsShown << listId;
+        lastEntries = entries;
+    }
+    AutoStepInput autoInput;
+    void showAutoPanel(const QString &, float, float, float, bool, bool, bool) override
+    {
+        calls << QStringLiteral("auto panel");
+    }
+    AutoStepInput autoStepInput() const override { return autoInput; }
+    void freezeAutoStepSettings(bool) override {}
+    QList<QStringList> rows;
+    void addResultRow(const QStringList &columns) override { rows << columns; }
+    void completeLastResultRow(const QString &tdActual, const QString &result, const QString &last) override
+    {
+        if (!rows.isEmpty()) {
+            rows.last()[4] = tdActual;
+            rows.last()[5] = result;
+            rows.last()[6] = last;
+        }
+    }
+    void clearResults() override { rows.clear(); }
+    void showAutoTestsFinished() override { calls << QStringLiteral("finished"); }
 };
 
 // A machine and the window it drives.
@@ -140,7 +179,7 @@ private slots:
         QTest::newRow("status poll tick in 19 and 22") << "poll timer" << QList<int>{19, 22} << 0x5009 << "";
     }
 
-    // In a state it expects, a handler shows nothing and keeps the window;
+    // In a state it expects, a handler shows no failure and keeps the window;
     // in any other it shows the code's text with the state and unloads,
     // doing nothing else.
     void guardedHandlers()
@@ -157,7 +196,10 @@ private slots:
             handlers().value(handler)(machine);
             const QString where = handler + QStringLiteral(" in state %1").arg(state);
             if (expected.contains(state)) {
-                QVERIFY2(window.calls.isEmpty(), qPrintable(where + QStringLiteral(": ") + window.calls.join(u',')));
+                // The state's own work follows (states 7 and 8 end the run by design).
+                QVERIFY2(window.messages.isEmpty(), qPrintable(where + QStringLiteral(": ") + window.messages.join(u',')));
+                QVERIFY2(window.loaded || (handler == QStringLiteral("B scannerStopped") && (state == 7 || state == 8)),
+                         qPrintable(where));
             } else {
                 QCOMPARE(window.calls, (QStringList{QStringLiteral("message"), QStringLiteral("unload")}));
                 QCOMPARE(window.messages.value(0), CommonRoutines::buildErrorMessage(failureCode, state) + suffix);
@@ -288,6 +330,87 @@ private slots:
             QVERIFY(!machine.isBound());
             QCOMPARE(zentraPrCmdForm::instance()->cmdCompleteHandler, &before);
         }
+    }
+
+    void settingsChecked_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<QStringList>("input"); // start, increment, end
+        QTest::addColumn<bool>("step");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("manual, start not a number") << false << QStringList{"x", "1", "2"} << false << false;
+        QTest::newRow("manual, negative start") << false << QStringList{"-1", "1", "2"} << false << false;
+        QTest::newRow("manual, start 0 accepted") << false << QStringList{"0", "", ""} << false << true;
+        QTest::newRow("manual step, negative end") << false << QStringList{"10", "5", "-1"} << true << false;
+        QTest::newRow("manual step, increment not a number") << false << QStringList{"10", "x", "20"} << true << false;
+        QTest::newRow("manual step, negative increment accepted") << false << QStringList{"20", "-5", "10"} << true << true;
+        QTest::newRow("manual, step boxes not read without step mode") << false << QStringList{"10", "x", "-1"} << false << true;
+        QTest::newRow("automatic step, start 0 refused") << true << QStringList{"0", "1", "2"} << true << false;
+        QTest::newRow("automatic step, end 0 accepted") << true << QStringList{"1", "0.5", "0"} << true << true;
+        QTest::newRow("automatic step, increment not a number") << true << QStringList{"1", "x", "2"} << true << false;
+        QTest::newRow("automatic, step boxes not read without step mode") << true << QStringList{"x", "x", "x"} << false << true;
+    }
+
+    // Settings the kit cannot be given are refused with 335 before any
+    // request; the panel stays for the user to mend them.
+    void settingsChecked()
+    {
+        QFETCH(bool, automatic);
+        QFETCH(QStringList, input);
+        QFETCH(bool, step);
+        QFETCH(bool, accepted);
+        Fixture f;
+        f.machine.setTestStateForTests(automatic ? 4 : 24);
+        f.window.manual = {input[0], input[1], input[2], step, 0x8000};
+        f.window.autoInput = {input[0], input[1], input[2], step, false};
+        if (automatic)
+            f.machine.cmdAutoTestButton_Click();
+        else
+            f.machine.cmdCfgManualTripTestOK_Click();
+        if (accepted) {
+            QCOMPARE(f.window.messages, QStringList());
+            QVERIFY(f.window.calls.contains(QStringLiteral("lock")));
+        } else {
+            QCOMPARE(f.window.messages, QStringList{MessageTable::text(MsgId::kEnterNumericValuesSettingsStarting)});
+            QCOMPARE(f.window.calls, QStringList{QStringLiteral("message")});
+            QCOMPARE(f.machine.testState(), automatic ? 4 : 24);
+        }
+    }
+
+    void cancelBeforeATestRuns_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("manualCancel");
+        QTest::addColumn<QString>("reply");
+        QTest::newRow("manual, scanner stopping") << 6 << true << "B scannerStopped";
+        QTest::newRow("automatic, scanner stopping") << 5 << false << "B scannerStopped";
+        QTest::newRow("automatic, configuration asked for") << 14 << false << "T automaticTripTestCfgInfoObtained";
+        QTest::newRow("automatic, step point asked for") << 13 << false << "T tripBandDataAcquired";
+    }
+
+    // Cancel while the request before a test start is out: its reply closes
+    // the window, and no test is started at the kit only to be stopped.
+    void cancelBeforeATestRuns()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, manualCancel);
+        QFETCH(QString, reply);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        Fixture f;
+        f.machine.load();
+        f.window.calls.clear();
+        f.machine.setTestStateForTests(state);
+        if (manualCancel)
+            f.machine.cmdCancelManualTripTest_Click();
+        else
+            f.machine.cmdCancelAutoTest_Click();
+        QVERIFY(f.machine.cancelRequested());
+        handlers().value(reply)(f.machine);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(f.window.calls, (QStringList{QStringLiteral("lock"), QStringLiteral("unload")}));
+        QCOMPARE(kit.device().commandsReceived().size(), 0);
     }
 
     // The window's unload: service events stop arriving, both timers stop,
