@@ -7,6 +7,7 @@
 #include "console/FieldValidation.h"
 #include "console/KitInfoTexts.h"
 #include "console/SourceCommandTexts.h"
+#include "console/TripUnitInfoScan.h"
 #include "console/newCalibrateForm.h"
 #include "console/staticTripUnitInfoDisplayForm.h"
 #include "link/CommonRoutines.h"
@@ -33,6 +34,7 @@
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 #include "testing/dlgEnableAutoDismiss.h"
+#include "testing/TestWindowStateMachine.h"
 #include "testing/performTestForm.h"
 
 #include <QApplication>
@@ -278,6 +280,11 @@ void mainForm::buildTabs()
     cmdAutoTest = button(tests, QStringLiteral("cmdAutoTest"), QStringLiteral("Run Automatic Secondary Injection Test"));
     cmdGetTripBand = button(tests, QStringLiteral("cmdGetTripBand"), QStringLiteral("Get Trip Band Data Points"));
     column(tests, {cmdManualTest, cmdAutoTest, cmdGetTripBand});
+    // The test window is modal and holds the console until it closes, so
+    // these buttons do without the busy convention.
+    connect(cmdManualTest, &QPushButton::clicked, this, &mainForm::cmdManualTest_Click);
+    connect(cmdAutoTest, &QPushButton::clicked, this, &mainForm::cmdAutoTest_Click);
+    connect(cmdGetTripBand, &QPushButton::clicked, this, &mainForm::cmdGetTripBand_Click);
 
     buildReadSensorsTab(page("Read Sensors"));
     buildMiscellaneousTab(page("Miscellaneous"));
@@ -289,9 +296,15 @@ void mainForm::buildTabs()
     cmdGetTuInfo = button(tuInfo, QStringLiteral("cmdGetTuInfo"), QStringLiteral("Get Trip Unit Information"));
     lblDynBrSysParms = label(tuInfo, QStringLiteral("lblDynBrSysParms"), QString(), true);
     lblDynPrParms = label(tuInfo, QStringLiteral("lblDynPrParms"), QString(), true);
-    for (QLabel *l : {lblDynBrSysParms, lblDynPrParms})
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    for (QLabel *l : {lblDynBrSysParms, lblDynPrParms}) {
         l->setStyleSheet(QStringLiteral("background-color: white;"));
+        l->setFont(arial);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     column(tuInfo, {cmdGetTuInfo, lblDynBrSysParms, lblDynPrParms});
+    connect(cmdGetTuInfo, &QPushButton::clicked, this, &mainForm::cmdGetTuInfo_Click);
 
     buildBusStatisticsTab(page("Bus Statistics"));
 
@@ -398,7 +411,6 @@ void mainForm::buildMenus()
 void mainForm::Form_Load()
 {
     disableSysClose::removeSystemMenuClose(this);
-    breakerScanState = kBreakerScanIdle;
     performTestForm *testWindow = performTestForm::instance();
     testWindow->setDoQuickBreakerScan(mnuEnabledQuickBreakerScan->isChecked());
     testWindow->setAllowContinuousRunTests(mnuAllowContinuousRunTests->isChecked());
@@ -420,6 +432,9 @@ void mainForm::Form_Load()
     myTestkitVersionInfoMgr = new TestkitVersionInfo(this);
     myTestkitSensorsMgr = new TestkitSensors(this);
     myTestkitSwitchesMgr = new TestkitSwitches(this);
+    myTripUnitInfoScan = new TripUnitInfoScan(*myBreakerParmsMgr, *this, this);
+    connect(myTripUnitInfoScan, &TripUnitInfoScan::tripUnitInfoObtained, this,
+            &mainForm::myTripUnitInfoScan_tripUnitInfoObtained);
     mnuEnabledQuickBreakerScan_Click();
 }
 
@@ -890,6 +905,60 @@ void mainForm::cmdGetStaticTripUnitInfo_Click()
     staticTripUnitInfoDisplayForm *viewer = staticTripUnitInfoDisplayForm::instance();
     viewer->forceRefill = true;
     viewer->showModal(this);
+}
+
+bool mainForm::stringsDatabaseReady()
+{
+    if (testkitStringMgr::instance()->isFull())
+        return true;
+    showCommandText(MessageTable::text(MsgId::kFirstRefreshTestKitStrings));
+    return false;
+}
+
+void mainForm::showTestWindow(int testMode)
+{
+    performTestForm *testWindow = performTestForm::instance();
+    testWindow->setTestMode(testMode);
+    testWindow->showModal(nullptr);
+}
+
+void mainForm::cmdManualTest_Click()
+{
+    if (stringsDatabaseReady())
+        showTestWindow(TestWindowStateMachine::ModeManual);
+}
+
+void mainForm::cmdAutoTest_Click()
+{
+    if (stringsDatabaseReady())
+        showTestWindow(TestWindowStateMachine::ModeAutomatic);
+}
+
+// The check mark of "Allow Continuous-Run Tests" stays as it was.
+void mainForm::cmdGetTripBand_Click()
+{
+    if (!stringsDatabaseReady())
+        return;
+    showTestWindow(TestWindowStateMachine::ModeTripBand);
+    performTestForm::instance()->setAllowContinuousRunTests(true);
+}
+
+void mainForm::cmdGetTuInfo_Click()
+{
+    if (!stringsDatabaseReady())
+        return;
+    setTag(cmdGetTuInfo, QString::number(kFocusAfterCommandTag));
+    lblDynBrSysParms->hide();
+    lblDynPrParms->hide();
+    myTripUnitInfoScan->start();
+}
+
+void mainForm::myTripUnitInfoScan_tripUnitInfoObtained(const QString &breakerSystem, const QString &protectionSettings)
+{
+    lblDynBrSysParms->setText(breakerSystem);
+    lblDynBrSysParms->show();
+    lblDynPrParms->setText(protectionSettings);
+    lblDynPrParms->show();
 }
 
 void mainForm::showFieldError(QLineEdit *box, const FieldValidation::Field &field, float kept)

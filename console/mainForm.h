@@ -8,6 +8,7 @@
 #include <optional>
 
 class BreakerParamsMgr;
+class TripUnitInfoScan;
 class CurrentSrc;
 class TestkitBusStatistics;
 class TestkitSensors;
@@ -51,7 +52,6 @@ public:
 
     static constexpr int kTabCount = 11;
     static constexpr int kRunTestsTab = 2;
-    static constexpr int kBreakerScanIdle = 4;
 
     // The loaded console, loading it hidden (its load step runs) when it is not.
     static mainForm *instance();
@@ -65,9 +65,6 @@ public:
     int outerWidth() const;
 
     int currentTab = 0;
-    int breakerScanState = 0;
-    int noHardwareRetryCount = 0;
-    int scanErrorCode = 0;
     float lastDcLevel = 0.0f;
     float lastAcAmplitude = 0.0f;
     float lastAcFrequency = 0.0f;
@@ -144,6 +141,9 @@ public:
     QPushButton *cmdGetTuInfo = nullptr;
     QLabel *lblDynBrSysParms = nullptr;
     QLabel *lblDynPrParms = nullptr;
+    // The trip-unit scan behind cmdGetTuInfo, with the scan's state
+    // (breakerScanState, noHardwareRetryCount, scanErrorCode).
+    TripUnitInfoScan *myTripUnitInfoScan = nullptr;
     // Tab 7, Bus Statistics.
     QPushButton *cmdGetZentrabusStatistics = nullptr;
     QPushButton *cmdGetModbusStatistics = nullptr;
@@ -202,6 +202,17 @@ private:
     // is left for a message box.
     QString showCalibrateTabStatus(QLabel *status, int messageId);
     void cmdShowStaticTripUnitInfo_Click();
+    // Tab 2: the test window in its mode, modal, without an owner.
+    void cmdManualTest_Click();
+    void cmdAutoTest_Click();
+    void cmdGetTripBand_Click();
+    void showTestWindow(int testMode);
+    // Tab 6.
+    void cmdGetTuInfo_Click();
+    void myTripUnitInfoScan_tripUnitInfoObtained(const QString &breakerSystem, const QString &protectionSettings);
+    // Commands whose texts come from the strings database refuse to run,
+    // with message 145, while it is incomplete.
+    bool stringsDatabaseReady();
     void cmdGetStaticTripUnitInfo_Click();
     void mainAppTab_Click();
     void buildReadSensorsTab(QWidget *page);

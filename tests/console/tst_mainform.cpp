@@ -1,5 +1,6 @@
 // The console window's frame: its hidden load on the start-up road, the log
 // switches, the retry counts and the busy convention of its commands.
+#include "console/TripUnitInfoScan.h"
 #include "console/mainForm.h"
 #include "link/BreakerParamsMgr.h"
 #include "link/TestkitSensors.h"
@@ -59,7 +60,7 @@ private slots:
         QCOMPARE(console->currentTab, 2);
         QCOMPARE(console->mainAppTab->currentIndex(), 2);
         QCOMPARE(console->mainAppTab->count(), mainForm::kTabCount);
-        QCOMPARE(console->breakerScanState, mainForm::kBreakerScanIdle);
+        QCOMPARE(console->myTripUnitInfoScan->breakerScanState, int(TripUnitInfoScan::Idle));
         QCOMPARE(console->windowTitle(), QStringLiteral("VRNL Report Generator 0.0.3"));
         QVERIFY(disableSysClose::isSystemCloseRemoved(console));
         QVERIFY(zentraPrCmdForm::instance()->isLoaded());

@@ -3,6 +3,7 @@
 #include "link/testkitStringMgr.h"
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramPaths.h"
+#include "simkit/SimKitScenario.h"
 
 #include <QDataStream>
 #include <QFile>
@@ -49,6 +50,23 @@ bool StringsDbFile::installTwoPerSet()
     for (int s = 0; s < 9; ++s)
         sets[s] = QStringList{QStringLiteral("S%1 zero").arg(s + 1), QStringLiteral("S%1 one").arg(s + 1)};
     if (!write(ProgramPaths::filePath(QStringLiteral("str.db")), sets, {5, 9}))
+        return false;
+    testkitStringMgr::resetForTests();
+    return testkitStringMgr::instance()->isFull();
+}
+
+bool StringsDbFile::installFrom(const SimKitScenario &scenario)
+{
+    std::array<QStringList, 9> sets;
+    QList<qint32> errorIds;
+    for (int set = 1; set <= SimKitScenario::kStringSetCount; ++set) {
+        for (const SimKitScenario::StringItem &item : scenario.stringSet(set)) {
+            sets[set - 1] << item.text;
+            if (set == SimKitScenario::kErrorTextSet)
+                errorIds << item.id;
+        }
+    }
+    if (!write(ProgramPaths::filePath(QStringLiteral("str.db")), sets, errorIds))
         return false;
     testkitStringMgr::resetForTests();
     return testkitStringMgr::instance()->isFull();

@@ -6,6 +6,8 @@
 
 #include <array>
 
+class SimKitScenario;
+
 // Writes a strings-database cache ("str.db") the way the program lays it
 // out, so a test can give testkitStringMgr a complete database without a kit.
 class StringsDbFile
@@ -19,4 +21,7 @@ public:
     // error ids 5 and 9), as "str.db" in the program's folder; then has
     // testkitStringMgr read it. True when the database is then complete.
     static bool installTwoPerSet();
+    // The kit's own sets as "str.db" in the program's folder, read by
+    // testkitStringMgr: what the PC holds after a refill from this kit.
+    static bool installFrom(const SimKitScenario &scenario);
 };
