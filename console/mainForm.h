@@ -133,13 +133,10 @@ public:
     // Tab 3, Read Sensors.
     QPushButton *cmdReadSensors = nullptr;
     QLabel *lblCurrentSensorReadings = nullptr;
-    // Tab 4, Miscellaneous.
-    QPushButton *cmdEnablePwrSrcAcc = nullptr;
-    QPushButton *cmdDisablePwrSrcAcc = nullptr;
-    QPushButton *cmdEnableHelpScreens = nullptr;
-    QPushButton *cmdDisableHelpScreens = nullptr;
-    QPushButton *cmdEnableInterTestWait = nullptr;
-    QPushButton *cmdDisableInterTestWait = nullptr;
+    // Tab 4, Miscellaneous. Each option pair: 0 enables, 1 disables.
+    std::array<QPushButton *, 2> cmdPwrSrcAcc{};
+    std::array<QPushButton *, 2> cmdTkHelpScreensEnabled{};
+    std::array<QPushButton *, 2> cmdTkAutoTestWaitEnabled{};
     QLabel *lblPowerSrcAccuracyStatus = nullptr;
     QLabel *lblTestkitHelpScreens = nullptr;
     QLabel *lblLocalInterTestWait = nullptr;
@@ -155,12 +152,16 @@ public:
     // Tab 7, Bus Statistics.
     QPushButton *cmdGetZentrabusStatistics = nullptr;
     QPushButton *cmdGetModbusStatistics = nullptr;
+    // The eight Modbus counters, then the four Zentrabus counters, in the
+    // order the kit replies with them.
     std::array<QLabel *, 12> lblBusCounters{};
     // Tab 8, Trip Unit DB.
     QPushButton *cmdShowStaticTripUnitInfo = nullptr;
     QPushButton *cmdGetStaticTripUnitInfo = nullptr;
     // Tab 9, Set Switches.
-    std::array<QCheckBox *, 10> chkSwitches{};
+    std::array<QCheckBox *, 10> chkSwSettings{};
+    // The switch bit of each check box, filled by the load step.
+    std::array<int, 10> switchMasks{};
     QPushButton *cmdSetSwitches = nullptr;
     // Tab 10, Pulse Current.
     QLineEdit *txtPulseLevel = nullptr;
@@ -219,6 +220,50 @@ private:
     bool stringsDatabaseReady();
     void cmdGetStaticTripUnitInfo_Click();
     void mainAppTab_Click();
+    void buildReadSensorsTab(QWidget *page);
+    void buildMiscellaneousTab(QWidget *page);
+    void buildBusStatisticsTab(QWidget *page);
+    void buildSetSwitchesTab(QWidget *page);
+    void cmdReadSensors_Click();
+    // Shows the readings and logs them; the text to show when the log
+    // cannot be written, else an empty text.
+    QString myTestkitSensorsMgr_sensorMeasurementsObtained(int validsMask, int tempCelsius, int tripVoltageMv,
+                                                           float dcCurrentAmps, float acVoltageVrms);
+    // One row of the option table: its two requests, their events and texts.
+    struct OptionRow
+    {
+        void (testkitToggleOptions::*enable)();
+        void (testkitToggleOptions::*disable)();
+        void (testkitToggleOptions::*enabledEvent)();
+        void (testkitToggleOptions::*disabledEvent)();
+        int enabledMessage;
+        int disabledMessage;
+    };
+    void toggleOption(std::array<QPushButton *, 2> &pair, int Index, QLabel *status, const OptionRow &row);
+    void cmdPwrSrcAcc_Click(int Index);
+    void cmdTkHelpScreensEnabled_Click(int Index);
+    void cmdTkAutoTestWaitEnabled_Click(int Index);
+    // An option's answer: its status label shows the message in its colour.
+    void showOptionStatus(QLabel *status, int messageId, bool enabled);
+    void cmdGetVersions_Click();
+    void myTestkitVersionInfoMgr_versionInfoObtained(int hardwareRev, int appRev, int bootLoaderRev, int mmiDataRev,
+                                                     int eepromDataRev, int appCrc, int bootLoaderCrc);
+    void cmdGetModbusStatistics_Click();
+    void cmdGetZentrabusStatistics_Click();
+    void myTestkitBusStatisticsMgr_modbusStatsObtained(int toTestkitRcvdMsgCount, int broadcastRcvdMsgCount,
+                                                       int unsupportedCmdsRcvdCount, int exceptionFramesSentCount,
+                                                       int numFramesRcvdValidCrc, int numFramesRcvdInvalidCrc,
+                                                       int numFramesRcvdInvalidLength,
+                                                       int modbusUartReceiveErrorsCount);
+    void myTestkitBusStatisticsMgr_zentrabusStatsObtained(int cmdErrorCount, int checkSumErrorCount,
+                                                          int parityErrorCount, int formatErrorCount);
+    // Selecting the Set Switches tab reads the word; the focus returns to
+    // the tab strip.
+    void readSwitchesOnTabSelect();
+    void cmdSetSwitches_Click();
+    void myTestkitSwitchesMgr_readFinished(int currentSwitchSettings);
+    void initSwitchMasks();
+    void showSwitchSettings(int currentSwitchSettings);
     void mnuEnabledQuickBreakerScan_Click();
     void mnuAllowContinuousRunTests_Click();
     void mnuRetryCounts_Click();
