@@ -159,9 +159,9 @@ void writeSetting(breaker &b, int listId, double value)
 QList<double> listValues(int listId)
 {
     const BreakerParamsMgr *svc = BreakerParamsMgr::instance();
-    const ListSpec &spec = kLists[listId];
+    const ListSpec &listDef = kLists[listId];
     QList<double> values;
-    switch (spec.source) {
+    switch (listDef.source) {
     case Source::Bytes: {
         const auto options = svc->validByteOptions(listId);
         const int n = std::min<int>(svc->numValidOptions(listId), options.size());
@@ -183,8 +183,8 @@ QList<double> listValues(int listId)
         break;
     }
     case Source::RangeValues: {
-        const auto ranges = svc->validListOptions(spec.rangeList);
-        const int range = int(currentSetting(BreakerParamsMgr::instance()->breaker(), spec.rangeList));
+        const auto ranges = svc->validListOptions(listDef.rangeList);
+        const int range = int(currentSetting(BreakerParamsMgr::instance()->breaker(), listDef.rangeList));
         if (range >= 0 && range < ranges.size())
             for (float v : ranges[range])
                 values << v;
@@ -784,16 +784,16 @@ TestWindowStateMachine::PickList TestWindowStateMachine::pickListEntries(int lis
     if (listId < 0 || listId >= kPickLists)
         return list;
     const breaker &b = BreakerParamsMgr::instance()->breaker();
-    const ListSpec &spec = kLists[listId];
+    const ListSpec &listDef = kLists[listId];
     const double current = currentSetting(b, listId);
     const QList<double> values = listValues(listId);
-    const auto ranges = spec.source == Source::Ranges ? BreakerParamsMgr::instance()->validListOptions(listId)
+    const auto ranges = listDef.source == Source::Ranges ? BreakerParamsMgr::instance()->validListOptions(listId)
                                                       : QVector<QVector<float>>();
     for (int i = 0; i < values.size(); ++i) {
         const double v = values[i];
-        switch (spec.text) {
+        switch (listDef.text) {
         case EntryText::StringSet:
-            list.entries << testkitStringMgr::instance()->getDbString(spec.stringSet, int(v));
+            list.entries << testkitStringMgr::instance()->getDbString(listDef.stringSet, int(v));
             break;
         case EntryText::Number:
             list.entries << GenPurposeFormatRoutines::plainNumberText(float(v));
@@ -809,7 +809,7 @@ TestWindowStateMachine::PickList TestWindowStateMachine::pickListEntries(int lis
             break;
         }
         // Float settings compare as the floats the record holds.
-        if (spec.source == Source::Bytes || spec.source == Source::Ranges ? v == current : float(v) == float(current))
+        if (listDef.source == Source::Bytes || listDef.source == Source::Ranges ? v == current : float(v) == float(current))
             list.selected = i;
     }
     if (list.selected < 0 && !list.entries.isEmpty())
