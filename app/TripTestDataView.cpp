@@ -82,9 +82,9 @@ constexpr int kProtectionSlotsPerColumn = 5;
 // A band that was not tested shows its name padded to this many characters.
 constexpr int kNotRunPadding = 25;
 
-int twips(int value)
+constexpr int twips(int value)
 {
-    return value / TripTestDataView::kTwipsPerPixel;
+    return Twips::px(value);
 }
 
 QFont formFont(double pointSize, bool bold = false, bool italic = false)

@@ -3,6 +3,7 @@
 #include "records/PcStoredTestFileData.h"
 #include "records/TkStoredTestFileData.h"
 #include "windowing/CommonFileDialog.h"
+#include "windowing/Twips.h"
 
 #include <QList>
 #include <QStringList>
@@ -26,7 +27,7 @@ class TripTestDataView : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kTwipsPerPixel = 15;
+    static constexpr int kTwipsPerPixel = Twips::kPerPixel;
 
     explicit TripTestDataView(QWidget *parent = nullptr);
 

@@ -4,6 +4,7 @@
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 #include "windowing/AppMessageBox.h"
+#include "windowing/Twips.h"
 #include "windowing/disableSysClose.h"
 
 #include <QLineEdit>
@@ -12,14 +13,10 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using Twips::px;
 const FieldValidation::Field kFrequency{MsgId::kACVoltageSourceFrequency, dlgAcVoltageFreq::kLowestFreq,
                                         dlgAcVoltageFreq::kHighestFreq};
 
-int px(int twips)
-{
-    return twips / kTwipsPerPixel;
-}
 
 } // namespace
 

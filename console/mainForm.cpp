@@ -7,8 +7,8 @@
 #include "console/TripUnitInfoScan.h"
 #include "console/newCalibrateForm.h"
 #include "console/staticTripUnitInfoDisplayForm.h"
-#include "link/CommonRoutines.h"
 #include "link/BreakerParamsMgr.h"
+#include "link/CommonRoutines.h"
 #include "link/CurrentSrc.h"
 #include "link/TestkitBusStatistics.h"
 #include "link/TestkitSensors.h"
@@ -16,9 +16,9 @@
 #include "link/TestkitVersionInfo.h"
 #include "link/VoltageSrc.h"
 #include "link/calibrationMgr.h"
-#include "link/testkitToggleOptions.h"
 #include "link/genModbusReadWriteForm.h"
 #include "link/testkitStringMgr.h"
+#include "link/testkitToggleOptions.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/VersionInfo.h"
 #include "records/AutoTestLogger.h"
@@ -30,10 +30,11 @@
 #include "records/SingLineAutTstLog.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
-#include "testing/dlgEnableAutoDismiss.h"
 #include "testing/TestWindowStateMachine.h"
+#include "testing/dlgEnableAutoDismiss.h"
 #include "testing/performTestForm.h"
 #include "windowing/AppMessageBox.h"
+#include "windowing/Twips.h"
 #include "windowing/disableSysClose.h"
 #include "windowing/dlgComPortSelection.h"
 
@@ -51,7 +52,7 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using Twips::px;
 constexpr char kTagProperty[] = "Tag";
 constexpr int kFocusAfterCommandTag = 1;
 constexpr int kDisabledWhileBusyTag = 100;
@@ -90,10 +91,6 @@ mainForm *&theWindow()
     return window;
 }
 
-int px(int twips)
-{
-    return twips / kTwipsPerPixel;
-}
 
 // A Tag that is empty or not a number never matches.
 bool tagIs(const QObject *control, int number)

@@ -13,6 +13,7 @@
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 #include "windowing/AppMessageBox.h"
+#include "windowing/Twips.h"
 #include "windowing/disableSysClose.h"
 
 #include <QEvent>
@@ -25,12 +26,8 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using Twips::px;
 
-int px(int twips)
-{
-    return twips / kTwipsPerPixel;
-}
 
 const QVector<float> kCurrentLevels = {0.03f, 0.1f, 0.21f, 0.25f, 0.3f, 0.5f};
 const QVector<float> kVoltageLevels = {0.03f, 0.07f, 0.135f, 0.15f, 0.45f, 0.7f,

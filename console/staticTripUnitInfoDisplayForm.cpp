@@ -6,6 +6,7 @@
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 #include "windowing/AppMessageBox.h"
+#include "windowing/Twips.h"
 #include "windowing/disableSysClose.h"
 
 #include <QLabel>
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using Twips::px;
 constexpr int kClientWidthTwips = 7350;
 constexpr int kClientHeightTwips = 5820;
 // A title sits just above its list and may run on up to the next list of
@@ -27,10 +28,6 @@ constexpr int kTitleHeightTwips = 255;
 constexpr int kTitleGapTwips = 30;
 constexpr int kTitleSpacingTwips = 60;
 
-int px(int twips)
-{
-    return twips / kTwipsPerPixel;
-}
 
 struct ListLayout
 {

@@ -8,6 +8,7 @@
 #include "testing/dlgAutoDismissOkMsgBox.h"
 #include "testing/dlgEnableAutoDismiss.h"
 #include "windowing/AppMessageBox.h"
+#include "windowing/Twips.h"
 #include "windowing/WindowFrame.h"
 #include "windowing/disableSysClose.h"
 
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+using Twips::px;
 constexpr double kWidthOfConsole = 0.9;
 
 std::function<QSize()> &consoleOuterSize()
@@ -38,10 +39,6 @@ std::function<QSize()> &consoleOuterSize()
     return source;
 }
 
-int px(int twips)
-{
-    return twips / kTwipsPerPixel;
-}
 
 QFrame *panel(QWidget *parent, const QString &name, int widthTwips, int heightTwips)
 {
