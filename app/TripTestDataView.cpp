@@ -28,6 +28,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -299,6 +300,9 @@ void TripTestDataView::setColumnCaptions()
     lblTdMaxColumn->setText(MessageTable::text(MsgId::kTdMax));
     lblTripTimeColumn->setText(MessageTable::text(MsgId::kTripTime));
     lblStatusColumn->setText(MessageTable::text(MsgId::kStatus));
+    // A caption that wraps takes the height its lines need at its width.
+    for (QLabel *twoLines : {lblInjectionCurrentColumn, lblTripTimeColumn})
+        twoLines->resize(twoLines->width(), std::max(twoLines->height(), twoLines->heightForWidth(twoLines->width())));
 }
 
 void TripTestDataView::displayTestFileFromPc(const PcStoredTestFileData &thePcStoredData)
