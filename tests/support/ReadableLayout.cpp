@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -60,6 +61,13 @@ QString nameOf(const QWidget *w)
     const QString text = textOf(w);
     const QString kind = QString::fromLatin1(w->metaObject()->className());
     return text.isEmpty() ? kind : kind + QStringLiteral(" \"") + shortText(text) + QLatin1Char('"');
+}
+
+// Blanks and tabs at the end of a line show nothing and take no room.
+QString visibleText(const QString &text)
+{
+    static const QRegularExpression trailing(QStringLiteral("[ \\t]+(?=\\r|\\n|$)"));
+    return QString(text).remove(trailing);
 }
 
 class Walk
@@ -169,7 +177,7 @@ private:
         } else {
             const int flags = Qt::TextExpandTabs | (l->wordWrap() ? int(Qt::TextWordWrap) : 0);
             needs = fm.boundingRect(QRect(0, 0, l->wordWrap() ? room.width() : QWIDGETSIZE_MAX, QWIDGETSIZE_MAX), flags,
-                                    l->text())
+                                    visibleText(l->text()))
                         .size();
         }
         compare(l, QString(), needs, room.size());

@@ -5,8 +5,16 @@
 // inside its window. A picture of each is left under the build folder for a
 // reviewer (tests/pictures).
 #include "bus/ModbusRegisterControl.h"
-#include "console/mainForm.h"
+#include "app/SelectEntriesDialog.h"
 #include "app/TripTestDataView.h"
+#include "app/frmSplash.h"
+#include "bus/RegisterBus.h"
+#include "console/dlgAcVoltageFreq.h"
+#include "console/mainForm.h"
+#include "console/newCalibrateForm.h"
+#include "console/staticTripUnitInfoDisplayForm.h"
+#include "link/CommonRoutines.h"
+#include "link/TestFileDirEntry.h"
 #include "link/testkitStringMgr.h"
 #include "platform/ProgramPaths.h"
 #include "records/GenPurposeFormatRoutines.h"
@@ -15,15 +23,25 @@
 #include "resources/MessageTable.h"
 #include "simkit/SimKitRegisterLayout.h"
 #include "simkit/SimKitScenario.h"
+#include "support/KitConnection.h"
+#include "support/ModalDriver.h"
 #include "support/ReadableLayout.h"
 #include "support/StringsDbFile.h"
 #include "support/XSession.h"
 #include "testing/TestWindowStateMachine.h"
+#include "testing/dlgAutoDismissOkMsgBox.h"
+#include "testing/dlgEnableAutoDismiss.h"
 #include "testing/performTestForm.h"
+#include "windowing/AppMessageBox.h"
 #include "windowing/LayoutFonts.h"
+#include "windowing/dlgComPortSelection.h"
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
@@ -86,9 +104,71 @@ using TestWindowState = std::function<void(performTestForm *)>;
 // The test window's dummies hold the focus from off the screen.
 const QSet<QString> kFocusHolders{QStringLiteral("cmdDummyManual"), QStringLiteral("cmdDummyAuto")};
 
+// A modal window in the state to look at, and how the user leaves it.
+struct Look
+{
+    std::function<bool(QWidget *)> shown;
+    std::function<void(QWidget *)> leave;
+};
+using Looks = QList<Look>;
+using Open = std::function<void()>;
+
+template <typename Dialog>
+Look lookAt(std::function<bool(Dialog *)> shown, std::function<void(Dialog *)> leave)
+{
+    return {[shown](QWidget *w) {
+                auto *d = qobject_cast<Dialog *>(w);
+                return d && shown(d);
+            },
+            [leave](QWidget *w) { leave(qobject_cast<Dialog *>(w)); }};
+}
+
+template <typename Dialog>
+Look lookAt(std::function<void(Dialog *)> leave)
+{
+    return lookAt<Dialog>([](Dialog *) { return true; }, leave);
+}
+
+Look messageBox()
+{
+    return lookAt<QMessageBox>([](QMessageBox *box) { box->buttons().first()->click(); });
+}
+
+// Holds every transaction until released, then hands them to the bus that
+// was installed: a kit operation that stays under way for as long as needed.
+class HeldBus : public RegisterBus
+{
+public:
+    HeldBus() : m_inner(RegisterBus::current()) { RegisterBus::setCurrent(this); }
+    ~HeldBus() override { RegisterBus::setCurrent(m_inner); }
+
+    void execute(const RegisterTransaction &transaction, Completion done) override
+    {
+        if (m_holding)
+            m_held.append({transaction, std::move(done)});
+        else
+            m_inner->execute(transaction, std::move(done));
+    }
+
+    void release()
+    {
+        m_holding = false;
+        for (auto &[transaction, done] : m_held)
+            m_inner->execute(transaction, std::move(done));
+        m_held.clear();
+    }
+
+private:
+    RegisterBus *m_inner;
+    bool m_holding = true;
+    QList<std::pair<RegisterTransaction, Completion>> m_held;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(TestWindowState)
+Q_DECLARE_METATYPE(Looks)
+Q_DECLARE_METATYPE(Open)
 
 class TestReadableWindows : public QObject
 {
@@ -96,6 +176,7 @@ class TestReadableWindows : public QObject
 
 private:
     QTemporaryDir folder;
+    HeldBus *m_held = nullptr;
     SimKitScenario scenario = SimKitScenario::builtInDefault();
 
     // The breaker the kit scans: the first stored file's, with the most settings.
@@ -247,6 +328,126 @@ private slots:
         view.displayTestFileFromTestkit(kitFile(scenario.testFiles[file]));
         const QStringList problems = look(&view, pictureName(QStringLiteral("document-window"), QTest::currentDataTag()),
                                           QString::fromLatin1(QTest::currentDataTag()));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void dialogs_data()
+    {
+        QTest::addColumn<Open>("open");
+        QTest::addColumn<Looks>("looks");
+
+        QTest::newRow("about box") << Open([] {
+            frmSplash::instance()->mode = frmSplash::ModeAbout;
+            frmSplash::instance()->showModal(nullptr);
+        }) << Looks{lookAt<frmSplash>([](frmSplash *d) { d->cmdOK->click(); })};
+        QTest::newRow("status dialog, reading the kit") << Open([this] {
+            KitConnection kit(KitConnection::InMemory);
+            QVERIFY(kit.start());
+            HeldBus held;
+            m_held = &held;
+            frmSplash::instance()->mode = frmSplash::ModeReadDirectory;
+            frmSplash::instance()->showModal(nullptr);
+            m_held = nullptr;
+        }) << Looks{lookAt<frmSplash>([](frmSplash *d) { return d->lblStatusMsg->isVisible(); },
+                                      // The read goes through; the dialog closes by itself.
+                                      [this](frmSplash *) { m_held->release(); })};
+        QTest::newRow("status dialog, strings refilled") << Open([] {
+            KitConnection kit(KitConnection::InMemory);
+            QVERIFY(kit.start());
+            frmSplash::instance()->mode = frmSplash::ModeRefillAndWait;
+            frmSplash::instance()->showModal(nullptr);
+        }) << Looks{lookAt<frmSplash>([](frmSplash *d) { return d->cmdOK->isVisible(); },
+                                      [](frmSplash *d) { d->cmdOK->click(); })};
+        QTest::newRow("file selection") << Open([this] {
+            TestFileDirectory &directory = testFileDirectory();
+            for (const SimKitScenario::TestFile &f : scenario.testFiles)
+                directory[f.index] = {f.name, true};
+            // As long as a name the kit keeps can be.
+            directory[99] = {QStringLiteral("WWWWWWWWWWWWWWWWWWWW"), true};
+            SelectEntriesDialog::instance()->showModal(nullptr);
+        }) << Looks{lookAt<SelectEntriesDialog>([](SelectEntriesDialog *d) { d->CancelButton->click(); })};
+        QTest::newRow("COM port") << Open([] { dlgComPortSelection::showModal(nullptr); })
+                                  << Looks{lookAt<dlgComPortSelection>(
+                                         [](dlgComPortSelection *d) { d->CancelButton->click(); })};
+        const QString result = msg(MsgId::kManualTripTestInjectionLevel) + QStringLiteral("1250.5\r\n")
+                               + msg(MsgId::kManualTripTime) + GenPurposeFormatRoutines::formatSeconds(63.25f)
+                               + QStringLiteral("\r\n") + msg(MsgId::kManualTripStatus)
+                               + GenPurposeFormatRoutines::formatTestStatus(0, 8);
+        for (const auto &[name, title, text] :
+             {std::tuple{"self-dismissing box, breaker warning", msg(MsgId::kGroundFault),
+                         msg(MsgId::kTestTripCircuitBreakerCircuit)},
+              std::tuple{"self-dismissing box, manual result", QString(), result}}) {
+            QTest::newRow(name) << Open([title, text] {
+                dlgAutoDismissOkMsgBox box;
+                if (!title.isEmpty())
+                    box.setWindowCaptionText(title);
+                box.setMessageText(text);
+                box.showModal();
+            }) << Looks{lookAt<dlgAutoDismissOkMsgBox>([](dlgAutoDismissOkMsgBox *d) { d->cmdOkButton->click(); })};
+        }
+        QTest::newRow("self-dismissing setting") << Open([] { dlgEnableAutoDismiss::showModal(nullptr); })
+                                                 << Looks{lookAt<dlgEnableAutoDismiss>(
+                                                        [](dlgEnableAutoDismiss *d) { d->cmdCancel->click(); })};
+        const Look frequency =
+            lookAt<dlgAcVoltageFreq>([](dlgAcVoltageFreq *d) { d->OKButton->click(); });
+        QTest::newRow("calibration frequency") << Open([] { dlgAcVoltageFreq::instance()->showModal(nullptr); })
+                                               << Looks{frequency};
+        // Waiting for the level the user measured at the first point.
+        const Look measuring = lookAt<newCalibrateForm>([](newCalibrateForm *d) { return d->cmdOK->isEnabled(); },
+                                                        [](newCalibrateForm *d) { d->cmdCancel->click(); });
+        for (const auto &[name, mode] : {std::pair{"calibration, current source", int(newCalibrateForm::CurrentMode)},
+                                         std::pair{"calibration, voltage source", int(newCalibrateForm::VoltageMode)}}) {
+            QTest::newRow(name) << Open([mode] {
+                KitConnection kit(KitConnection::InMemory);
+                QVERIFY(kit.start());
+                newCalibrateForm::instance()->setCalibrationMode(mode);
+                newCalibrateForm::instance()->showModal(nullptr);
+            }) << (mode == newCalibrateForm::VoltageMode ? Looks{frequency, measuring} : Looks{measuring});
+        }
+        QTest::newRow("strings database") << Open([] {
+            staticTripUnitInfoDisplayForm::instance()->forceRefill = false;
+            staticTripUnitInfoDisplayForm::instance()->showModal(nullptr);
+        }) << Looks{lookAt<staticTripUnitInfoDisplayForm>(
+                  [](staticTripUnitInfoDisplayForm *d) { return d->cmdOK->isEnabled(); },
+                  [](staticTripUnitInfoDisplayForm *d) { d->cmdOK->click(); })};
+
+        // The longest texts the program shows in its message boxes.
+        const QString path = folder.filePath(QStringLiteral("a folder of the user's/with a long name/Feeder 3 LSIG.txt"));
+        for (const auto &[name, text] :
+             {std::pair{"message, peak-current note", msg(MsgId::kNoteMostQRVTripUnits)},
+              std::pair{"message, kit error", msg(MsgId::kFollowingErrorOccurredVarnel) + QStringLiteral("Calibration data invalid")},
+              std::pair{"message, no reply", CommonRoutines::buildErrorMessage(256, 4)},
+              std::pair{"message, save failed", msg(MsgId::kErrorOccurredWhileAttemptingSave) + QLatin1Char(' ')
+                                                    + msg(MsgId::kColon) + QLatin1Char(' ') + path}}) {
+            QTest::newRow(name) << Open([text] { AppMessageBox::inform(nullptr, text); }) << Looks{messageBox()};
+        }
+        QTest::newRow("message, confirmation")
+            << Open([] { AppMessageBox::confirm(nullptr, msg(MsgId::kOperationRequiresPrerequisiteMessageExchange)); })
+            << Looks{messageBox()};
+    }
+
+    // Each dialog and message box in the state the user meets it in.
+    void dialogs()
+    {
+        QFETCH(Open, open);
+        QFETCH(Looks, looks);
+        const QString state = QString::fromLatin1(QTest::currentDataTag());
+        ModalDriver driver(20000);
+        QStringList problems;
+        for (int i = 0; i < looks.size(); ++i) {
+            const Look look = looks[i];
+            driver.expect(state, [&, look, i](QWidget *modal) {
+                if (!look.shown(modal))
+                    return false;
+                const QString picture = pictureName(QStringLiteral("dialog"), QTest::currentDataTag())
+                                        + (i ? QStringLiteral("-%1").arg(i + 1) : QString());
+                problems << ::look(modal, picture, state);
+                QTimer::singleShot(0, modal, [look, modal] { look.leave(modal); });
+                return true;
+            });
+        }
+        open();
+        QVERIFY2(driver.allHandled(), qPrintable(QStringLiteral("not shown: ") + driver.pending()));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
