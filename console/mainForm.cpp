@@ -37,8 +37,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QVBoxLayout>
 
 using namespace mainFormInternal;
@@ -116,14 +114,17 @@ mainForm::mainForm()
     client->setPalette(cyan);
     setCentralWidget(client);
 
-    mainAppTab = new QTabWidget(client);
+    mainAppTab = new RowTabWidget(client);
     mainAppTab->setObjectName(QStringLiteral("mainAppTab"));
-    mainAppTab->setGeometry(px(120), px(240), px(9780), px(5655));
+    // As wide as the layout draws it; at the layout's Left (120) it would end
+    // 60 twips past the client area's right edge, so it stands centred.
+    constexpr int tabWidth = 9780;
+    mainAppTab->setGeometry(px((kClientWidthTwips - tabWidth) / 2), px(240), px(tabWidth), px(5655));
     buildTabs();
     buildMenus();
     // Fixed single border: the size does not change.
     setFixedSize(px(kClientWidthTwips), px(kClientHeightTwips) + menuBar()->sizeHint().height());
-    connect(mainAppTab, &QTabWidget::currentChanged, this, &mainForm::mainAppTab_Click);
+    connect(mainAppTab, &RowTabWidget::currentChanged, this, &mainForm::mainAppTab_Click);
 }
 
 void mainForm::buildTabs()
@@ -173,15 +174,16 @@ void mainForm::buildTabs()
     cmdTurnOnAcVoltageSrc = button(power, QStringLiteral("cmdTurnOnAcVoltageSrc"), QStringLiteral("Turn On Voltage Source"));
     cmdTurnOffAcVoltageSrc = button(power, QStringLiteral("cmdTurnOffAcVoltageSrc"), QStringLiteral("Turn Off Voltage Source"));
     lblVoltageSourceEnabledStatus = label(power, QStringLiteral("lblVoltageSourceEnabledStatus"), QString(), true);
-    column(power, {label(power, QStringLiteral("lblDcCurrentSetting"), QStringLiteral("DC Current Setting (Amps):")),
-                   txtDcCurrentSrcSetting, cmdTurnOnDcCurrentSrc, cmdTurnOffDcCurrentSrc, lblCurrentSourceEnabledStatus,
-                   label(power, QStringLiteral("lblAcAmplitude"), QStringLiteral("Rms Voltage (Volts) :")),
-                   txtAcVoltageSrcAmplitudeSetting,
-                   label(power, QStringLiteral("lblAcFrequency"), QStringLiteral("AC Frequency (Hz) :")),
-                   txtAcVoltageSrcFreqSetting,
-                   label(power, QStringLiteral("lblAcPhase"), QStringLiteral("Phase Angle (Degrees) :")),
-                   txtAcVoltageSrcPhaseSetting, cmdTurnOnAcVoltageSrc, cmdTurnOffAcVoltageSrc,
-                   lblVoltageSourceEnabledStatus});
+    columns(power,
+            {{label(power, QStringLiteral("lblDcCurrentSetting"), QStringLiteral("DC Current Setting (Amps):")),
+              txtDcCurrentSrcSetting, cmdTurnOnDcCurrentSrc, cmdTurnOffDcCurrentSrc},
+             {label(power, QStringLiteral("lblAcAmplitude"), QStringLiteral("Rms Voltage (Volts) :")),
+              txtAcVoltageSrcAmplitudeSetting,
+              label(power, QStringLiteral("lblAcFrequency"), QStringLiteral("AC Frequency (Hz) :")),
+              txtAcVoltageSrcFreqSetting,
+              label(power, QStringLiteral("lblAcPhase"), QStringLiteral("Phase Angle (Degrees) :")),
+              txtAcVoltageSrcPhaseSetting, cmdTurnOnAcVoltageSrc, cmdTurnOffAcVoltageSrc}},
+            {lblCurrentSourceEnabledStatus, lblVoltageSourceEnabledStatus});
     QFont sourceFont = txtDcCurrentSrcSetting->font();
     sourceFont.setPointSizeF(12);
     for (QLineEdit *b : {txtDcCurrentSrcSetting, txtAcVoltageSrcAmplitudeSetting, txtAcVoltageSrcFreqSetting,
@@ -226,7 +228,7 @@ void mainForm::buildTabs()
         l->setFont(arial);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     }
-    column(tuInfo, {cmdGetTuInfo, lblDynBrSysParms, lblDynPrParms});
+    columns(tuInfo, {{cmdGetTuInfo, lblDynBrSysParms}, {lblDynPrParms}});
     connect(cmdGetTuInfo, &QPushButton::clicked, this, &mainForm::cmdGetTuInfo_Click);
 
     buildBusStatisticsTab(page("Bus Statistics"));

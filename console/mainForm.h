@@ -13,6 +13,8 @@
 // - mainFormInternal.h: what those files share.
 
 #include "console/ConsoleCommandHost.h"
+#include "windowing/RowTabBar.h"
+#include "windowing/RowTabWidget.h"
 #include "windowing/WindowFrame.h"
 
 #include <QMainWindow>
@@ -43,7 +45,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTabWidget;
 
 // The diagnostics and calibration console: a tab strip of eleven tabs, a File
 // and a Diagnostics menu, and the busy convention every console command
@@ -103,7 +104,7 @@ public:
     TestkitSensors *myTestkitSensorsMgr = nullptr;
     TestkitSwitches *myTestkitSwitchesMgr = nullptr;
 
-    QTabWidget *mainAppTab = nullptr;
+    RowTabWidget *mainAppTab = nullptr;
 
     QMenu *mnuFile = nullptr;
     QAction *mnuSelectCOMPort = nullptr;

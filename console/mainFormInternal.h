@@ -5,10 +5,14 @@
 // line and the builders of a page's controls. Only those files include it.
 
 #include <QColor>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QString>
+#include <QVBoxLayout>
+
+#include <initializer_list>
 
 namespace mainFormInternal {
 
@@ -44,6 +48,26 @@ inline QLabel *label(QWidget *page, const QString &name, const QString &text = Q
     l->setObjectName(name);
     l->setVisible(!hidden);
     return l;
+}
+
+// A page whose controls would not fit one above the other: columns side by
+// side, each from the top, then lines across the whole page below them.
+inline void columns(QWidget *page, std::initializer_list<std::initializer_list<QWidget *>> columnWidgets,
+                    std::initializer_list<QWidget *> across = {})
+{
+    auto *grid = new QGridLayout(page);
+    int column = 0;
+    for (const auto &widgets : columnWidgets) {
+        auto *stack = new QVBoxLayout;
+        for (QWidget *w : widgets)
+            stack->addWidget(w);
+        stack->addStretch();
+        grid->addLayout(stack, 0, column++);
+    }
+    int row = 1;
+    for (QWidget *w : across)
+        grid->addWidget(w, row++, 0, 1, column);
+    grid->setRowStretch(row, 1);
 }
 
 } // namespace mainFormInternal

@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -91,7 +92,7 @@ void mainForm::buildMiscellaneousTab(QWidget *page)
          "Disable Testkit Inter-Test Wait", lblLocalInterTestWait, "lblLocalInterTestWait",
          "Local Inter-Test Wait Disabled", &mainForm::cmdTkAutoTestWaitEnabled_Click},
     };
-    auto *layout = new QVBoxLayout(page);
+    auto *options = new QVBoxLayout;
     for (const Pair &pair : pairs) {
         for (int index = 0; index < 2; ++index) {
             pair.buttons[index] = button(page, QStringLiteral("%1(%2)").arg(QLatin1String(pair.name)).arg(index),
@@ -103,16 +104,23 @@ void mainForm::buildMiscellaneousTab(QWidget *page)
         pair.status = label(page, QLatin1String(pair.statusName), QLatin1String(pair.statusCaption), true);
         setPointSize(pair.status, 18);
         // The status line stands between its two buttons.
-        layout->addWidget(pair.buttons[0]);
-        layout->addWidget(pair.status);
-        layout->addWidget(pair.buttons[1]);
+        options->addWidget(pair.buttons[0]);
+        options->addWidget(pair.status);
+        options->addWidget(pair.buttons[1]);
     }
+    options->addStretch();
     cmdGetVersions = button(page, QStringLiteral("cmdGetVersions"), QStringLiteral("Get Testkit Version Information"));
     setFace(cmdGetVersions, kCommandFace);
     lblTestkitVersionInfo = label(page, QStringLiteral("lblTestkitVersionInfo"), QStringLiteral("Label13"), true);
-    layout->addWidget(cmdGetVersions);
-    layout->addWidget(lblTestkitVersionInfo);
-    layout->addStretch();
+    // The options one above the other fill the page's height: the versions
+    // stand beside them.
+    auto *versions = new QVBoxLayout;
+    versions->addWidget(cmdGetVersions);
+    versions->addWidget(lblTestkitVersionInfo);
+    versions->addStretch();
+    auto *layout = new QHBoxLayout(page);
+    layout->addLayout(options);
+    layout->addLayout(versions);
     connect(cmdGetVersions, &QPushButton::clicked, this, &mainForm::cmdGetVersions_Click);
 }
 
@@ -150,12 +158,14 @@ void mainForm::buildBusStatisticsTab(QWidget *page)
         lblBusCounters[i] = label(page, QLatin1String(counters[i].name), QLatin1String(counters[i].caption));
         setPointSize(lblBusCounters[i], 12);
     }
-    // The Zentrabus group above the Modbus group, each beside its button.
+    // The Zentrabus group above the Modbus group, each beside its button;
+    // twelve lines close together, each button over two of them, to fit the page.
     auto *grid = new QGridLayout(page);
-    grid->addWidget(cmdGetZentrabusStatistics, 0, 0);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(cmdGetZentrabusStatistics, 0, 0, 2, 1);
     for (int i = kModbusCounters; i < int(lblBusCounters.size()); ++i)
         grid->addWidget(lblBusCounters[i], i - kModbusCounters, 1);
-    grid->addWidget(cmdGetModbusStatistics, 4, 0);
+    grid->addWidget(cmdGetModbusStatistics, 4, 0, 2, 1);
     for (int i = 0; i < kModbusCounters; ++i)
         grid->addWidget(lblBusCounters[i], 4 + i, 1);
     connect(cmdGetZentrabusStatistics, &QPushButton::clicked, this, &mainForm::cmdGetZentrabusStatistics_Click);
@@ -164,17 +174,19 @@ void mainForm::buildBusStatisticsTab(QWidget *page)
 
 void mainForm::buildSetSwitchesTab(QWidget *page)
 {
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("Current Switch Settings (checked = enabled)"), page));
+    // The ten switches in two columns of five: in one they leave the button no room.
+    auto *layout = new QGridLayout(page);
+    const int perColumn = int(chkSwSettings.size() + 1) / 2;
+    layout->addWidget(new QLabel(QStringLiteral("Current Switch Settings (checked = enabled)"), page), 0, 0, 1, 2);
     for (int i = 0; i < int(chkSwSettings.size()); ++i) {
         chkSwSettings[i] = new QCheckBox(QLatin1String(KitInfoTexts::kSwitchCaptions[i]), page);
         chkSwSettings[i]->setObjectName(QStringLiteral("chkSwSettings(%1)").arg(i));
-        layout->addWidget(chkSwSettings[i]);
+        layout->addWidget(chkSwSettings[i], 1 + i % perColumn, i / perColumn);
     }
     cmdSetSwitches = button(page, QStringLiteral("cmdSetSwitches"), QStringLiteral("Set Switches"));
     setFace(cmdSetSwitches, kCommandFace, 13.5);
-    layout->addWidget(cmdSetSwitches);
-    layout->addStretch();
+    layout->addWidget(cmdSetSwitches, 1 + perColumn, 0, 1, 2);
+    layout->setRowStretch(2 + perColumn, 1);
     connect(cmdSetSwitches, &QPushButton::clicked, this, &mainForm::cmdSetSwitches_Click);
 }
 

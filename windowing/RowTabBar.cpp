@@ -95,7 +95,10 @@ QRect RowTabBar::tabRectIn(const Grid &grid, int width, int index) const
 {
     if (index < 0 || index >= count())
         return {};
-    const int row = index / grid.perRow;
+    // The row of the current tab stands next to the pages, the others keep
+    // their order above it.
+    const int currentRow = m_current < 0 ? grid.rows - 1 : m_current / grid.perRow;
+    const int row = (index / grid.perRow + grid.rows - 1 - currentRow) % grid.rows;
     const int column = index % grid.perRow;
     const int tabWidth = width / grid.perRow;
     const int left = column * tabWidth;

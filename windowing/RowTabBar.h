@@ -8,7 +8,8 @@ class QStyleOptionTab;
 
 // The tab strip of a tabbed dialog: every tab is in view at once, laid in
 // as many rows of equal tabs as the captions need at the strip's width,
-// never behind scroll arrows.
+// never behind scroll arrows. As in the window system's own tabbed dialogs,
+// the row of the current tab moves next to the pages.
 class RowTabBar : public QWidget
 {
     Q_OBJECT

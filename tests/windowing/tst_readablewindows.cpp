@@ -100,6 +100,8 @@ TkStoredTestFileData kitFile(const SimKitScenario::TestFile &file)
 }
 
 using TestWindowState = std::function<void(performTestForm *)>;
+// What the user does on a console tab before looking at it.
+using ConsoleState = std::function<void(mainForm *)>;
 
 // The test window's dummies hold the focus from off the screen.
 const QSet<QString> kFocusHolders{QStringLiteral("cmdDummyManual"), QStringLiteral("cmdDummyAuto")};
@@ -167,6 +169,7 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(TestWindowState)
+Q_DECLARE_METATYPE(ConsoleState)
 Q_DECLARE_METATYPE(Looks)
 Q_DECLARE_METATYPE(Open)
 
@@ -331,6 +334,81 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
+    void console_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<ConsoleState>("state");
+        const auto press = [](std::function<QList<QPushButton *>(mainForm *)> buttons) {
+            return ConsoleState([buttons](mainForm *c) {
+                for (QPushButton *b : buttons(c)) {
+                    b->click();
+                    QVERIFY(QTest::qWaitFor([c] { return c->mainAppTab->tabBar()->isEnabled(); }, 10000));
+                }
+            });
+        };
+        const ConsoleState nothing = [](mainForm *) {};
+        QTest::newRow("Calibrate, after both calibrations") << 0 << ConsoleState([](mainForm *c) {
+            c->showCalStatus(newCalibrateForm::CurrentMode, true);
+            c->showCalStatus(newCalibrateForm::VoltageMode, false);
+        });
+        const ConsoleState sourcesOn = press([](mainForm *c) {
+            c->txtDcCurrentSrcSetting->setText(QStringLiteral("-2.38"));
+            c->txtAcVoltageSrcAmplitudeSetting->setText(QStringLiteral("22.5"));
+            c->txtAcVoltageSrcFreqSetting->setText(QStringLiteral("60"));
+            c->txtAcVoltageSrcPhaseSetting->setText(QStringLiteral("359.5"));
+            return QList{c->cmdTurnOnDcCurrentSrc, c->cmdTurnOnAcVoltageSrc};
+        });
+        QTest::newRow("Set Power Source, both sources on") << 1 << sourcesOn;
+        QTest::newRow("Run Tests") << 2 << nothing;
+        QTest::newRow("Read Sensors, readings") << 3 << press([](mainForm *c) { return QList{c->cmdReadSensors}; });
+        QTest::newRow("Miscellaneous, every option and the versions") << 4 << press([](mainForm *c) {
+            return QList{c->cmdPwrSrcAcc[0], c->cmdTkHelpScreensEnabled[1], c->cmdTkAutoTestWaitEnabled[0],
+                         c->cmdGetVersions};
+        });
+        QTest::newRow("ZSI Functions") << 5 << nothing;
+        QTest::newRow("Get TU Info, the trip unit read") << 6 << press([](mainForm *c) { return QList{c->cmdGetTuInfo}; });
+        QTest::newRow("Bus Statistics, both read") << 7 << press([](mainForm *c) {
+            return QList{c->cmdGetZentrabusStatistics, c->cmdGetModbusStatistics};
+        });
+        QTest::newRow("Trip Unit DB") << 8 << nothing;
+        QTest::newRow("Set Switches, as the kit has them") << 9 << nothing;
+        QTest::newRow("Pulse Current") << 10 << nothing;
+    }
+
+    // The console at its fixed size with each tab selected, the labels its
+    // commands fill filled: every tab in view at once, every text whole.
+    void console()
+    {
+        QFETCH(int, tab);
+        QFETCH(ConsoleState, state);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        mainForm *c = mainForm::instance();
+        c->show();
+        const QString name = pictureName(QStringLiteral("console"), QTest::currentDataTag());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        // The message boxes the tab's commands end with are looked at too.
+        QStringList problems;
+        int boxes = 0;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, c, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->property("answered").toBool())
+                return;
+            box->setProperty("answered", true);
+            ++boxes;
+            problems << look(box, name + QStringLiteral("-message-%1").arg(boxes), tag);
+            QTimer::singleShot(0, box, [box] { box->buttons().first()->click(); });
+        });
+        answer.start(10);
+        c->mainAppTab->setCurrentIndex(tab);
+        QVERIFY(QTest::qWaitFor([c] { return c->mainAppTab->tabBar()->isEnabled(); }, 10000));
+        state(c);
+        problems << look(c, name, tag);
+        c->hide();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
     void dialogs_data()
     {
         QTest::addColumn<Open>("open");
@@ -421,6 +499,8 @@ private slots:
                                                     + msg(MsgId::kColon) + QLatin1Char(' ') + path}}) {
             QTest::newRow(name) << Open([text] { AppMessageBox::inform(nullptr, text); }) << Looks{messageBox()};
         }
+        QTest::newRow("message, retry counts") << Open([] { mainForm::instance()->mnuRetryCounts->trigger(); })
+                                               << Looks{messageBox()};
         QTest::newRow("message, confirmation")
             << Open([] { AppMessageBox::confirm(nullptr, msg(MsgId::kOperationRequiresPrerequisiteMessageExchange)); })
             << Looks{messageBox()};
