@@ -28,6 +28,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -211,6 +213,41 @@ private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// Runs the current row of the current test again, in a copy of this test
+// program as the unprivileged user "nobody" (root writes wherever it likes),
+// and fails with that run's output unless the row passed there.
+void rerunRowAsNobody()
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        QSKIP("setpriv (util-linux) is not installed");
+    QTemporaryDir reachable;
+    QVERIFY(reachable.isValid());
+    QCOMPARE(chmod(qPrintable(reachable.path()), 0755), 0);
+    const QString copy = reachable.filePath(QStringLiteral("tst_documentwindow"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    QCOMPARE(chmod(qPrintable(copy), 0755), 0);
+
+    const QString test = QLatin1String(QTest::currentTestFunction());
+    const QString row = QLatin1String(QTest::currentDataTag());
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.setWorkingDirectory(reachable.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), reachable.path());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    run.setProcessEnvironment(env);
+    run.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                        QStringLiteral("--clear-groups"), QStringLiteral("--"), copy, test + QLatin1Char(':') + row});
+    QVERIFY2(run.waitForFinished(60000), "the run as nobody did not finish");
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    const QString passed = QStringLiteral("PASS   : TestDocumentWindow::%1(%2)").arg(test, row);
+    const bool rowPassed = run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 && output.contains(passed);
+    if (!rowPassed)
+        qInfo().noquote() << output;
+    QVERIFY2(rowPassed, "the row failed when run as nobody (its output is above)");
+}
 
 } // namespace
 
@@ -463,6 +500,49 @@ private slots:
         QCOMPARE(view->windowTitle(), QStringLiteral("caption before"));
         QCOMPARE(view->currentFileName(), target);
         QCOMPARE(dialogsShown, asNewName ? 1 : 0);
+    }
+
+    // A folder the user may not write takes no temporary file beside the
+    // old one; a file there that the user may write is then written in place.
+    void saveWhereTheFolderTakesNoNewFile_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("file writable, written in place") << 0666 << true;
+        QTest::newRow("file read-only too, 362 and the file kept") << 0444 << false;
+    }
+
+    void saveWhereTheFolderTakesNoNewFile()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(bool, written);
+        if (geteuid() == 0) {
+            rerunRowAsNobody();
+            return;
+        }
+        QTemporaryDir dir;
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(locked));
+        const QString target = locked + QStringLiteral("/old.vtf");
+        const QByteArray old = pcFile(manualFile, QStringLiteral("the old comments")).fileContents();
+        QVERIFY(writeBytes(target, old));
+        QCOMPARE(chmod(qPrintable(target), mode_t(fileMode)), 0);
+        QCOMPARE(chmod(qPrintable(locked), 0555), 0);
+        const auto unlock = qScopeGuard([&locked] { chmod(qPrintable(locked), 0755); });
+        QVERIFY(!QFile(locked + QStringLiteral("/new")).open(QIODevice::WriteOnly));
+
+        TripTestDataView *view = pcView(pcFile(automaticFile, QString()), target);
+        view->Form_Activate();
+        view->txtAnnotate->setPlainText(QStringLiteral("new comments"));
+        ModalDriver driver(3000);
+        if (!written)
+            driver.answerMessageBox(QMessageBox::Ok, QStringLiteral("An error occurred while attempting to save the file."));
+        view->menuEntrySave->trigger();
+        QVERIFY2(driver.allHandled(), qPrintable(driver.pending()));
+        QCOMPARE(driver.log.size(), written ? 0 : 1);
+        QCOMPARE(readAll(target), written ? view->testFile().fileContents() : old);
+        QCOMPARE(view->menuEntrySave->isEnabled(), !written);
+        QCOMPARE(QDir(locked).entryList(QDir::Files), QStringList{QStringLiteral("old.vtf")});
     }
 
     // Printed through Qt's printer into a PDF: the page carries the window's
