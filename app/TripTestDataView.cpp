@@ -14,6 +14,7 @@
 #include "testing/performTestForm.h"
 #include "windowing/AppMessageBox.h"
 #include "windowing/CommonRoutinesPrinter.h"
+#include "windowing/LayoutFonts.h"
 
 #include <QEvent>
 #include <QFile>
@@ -90,11 +91,7 @@ constexpr int twips(int value)
 
 QFont formFont(double pointSize, bool bold = false, bool italic = false)
 {
-    QFont font;
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
+    return LayoutFonts::font(LayoutFonts::kSansSerif, pointSize, bold, italic);
 }
 
 QString unknownText()

@@ -28,6 +28,7 @@
 #include "testing/dlgEnableAutoDismiss.h"
 #include "testing/performTestForm.h"
 #include "windowing/AppMessageBox.h"
+#include "windowing/LayoutFonts.h"
 #include "windowing/Twips.h"
 #include "windowing/disableSysClose.h"
 #include "windowing/dlgComPortSelection.h"
@@ -221,8 +222,7 @@ void mainForm::buildTabs()
     cmdGetTuInfo = button(tuInfo, QStringLiteral("cmdGetTuInfo"), QStringLiteral("Get Trip Unit Information"));
     lblDynBrSysParms = label(tuInfo, QStringLiteral("lblDynBrSysParms"), QString(), true);
     lblDynPrParms = label(tuInfo, QStringLiteral("lblDynPrParms"), QString(), true);
-    QFont arial(QStringLiteral("Arial"));
-    arial.setPointSizeF(8.25);
+    const QFont arial = LayoutFonts::font(LayoutFonts::kArial);
     for (QLabel *l : {lblDynBrSysParms, lblDynPrParms}) {
         l->setStyleSheet(QStringLiteral("background-color: white;"));
         l->setFont(arial);
