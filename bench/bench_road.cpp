@@ -20,6 +20,7 @@
 #include "app/menuCmdProcessing.h"
 #include "bus/ModbusRegisterControl.h"
 #include "bus/SerialRegisterBus.h"
+#include "console/mainForm.h"
 #include "link/CommandBlockWriter.h"
 #include "link/TestFileDirEntry.h"
 #include "link/ZentPrCmdCompletion.h"
@@ -409,6 +410,9 @@ bool runRoad(bool paced)
         std::printf("    of it the trip band: %8.1f ms  transactions %5lld  floor %8.1f ms  ratio %.3f\n", bandMs,
                     qlonglong(band.size()), bandFloorMs, bandMs / bandFloorMs);
     }
+    // Start-up unloads the console the test window loaded hidden; so does
+    // each road here, so that both roads start alike.
+    mainForm::unloadForm();
     timeline.detach();
 
     for (int i = 0; i < MdiParent::kViewSlots; ++i)
@@ -434,7 +438,7 @@ double peakResidentMb()
     return usage.ru_maxrss / 1024.0;
 }
 
-void benchRoad()
+bool benchRoad()
 {
     std::printf("\nRoad: the whole road to \"TabFile.txt\" and \"tripBand.log\", big string sets, kit on a pty\n");
     const double before = residentMb();
@@ -447,6 +451,7 @@ void benchRoad()
     const double after = residentMb();
     std::printf("  resident memory: %.1f MB before the roads, %.1f MB after, peak of the process %.1f MB\n", before,
                 after, std::max(after, peakResidentMb()));
+    return ok;
 }
 
 // CPU time of the whole process (the kit included) and its voluntary
@@ -484,7 +489,7 @@ protected:
     }
 };
 
-void benchIdle()
+bool benchIdle()
 {
     constexpr int kSettleMs = 500;
     constexpr int kWaitMs = 3000;
@@ -524,28 +529,42 @@ void benchIdle()
     qApp->installEventFilter(&watcher);
     menuCmdProcessing::openTestFileFromTestkit();
     qApp->removeEventFilter(&watcher);
-    if (!driver || !driver->allHandled())
+    const bool waited = driver && driver->allHandled();
+    if (!waited)
         std::printf("  the road did not wait at the selection dialog\n");
     timeline.detach();
     ProgramPaths::setProgramFolder(QString());
+    return waited;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // A part that dies still leaves the figures of those before it in a pipe.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program's start-up does before anything can show the test window.
+    mainForm::registerWithTestWindow();
     const int n = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 200;
+    const QStringList known = {QStringLiteral("commands"), QStringLiteral("road"), QStringLiteral("idle")};
     QStringList parts = QApplication::arguments().mid(2);
     if (parts.isEmpty())
-        parts = {QStringLiteral("commands"), QStringLiteral("road"), QStringLiteral("idle")};
+        parts = known;
+    for (const QString &part : parts)
+        if (!known.contains(part)) {
+            std::fprintf(stderr, "unknown part \"%s\"; usage: bench_road [N] [commands|road|idle ...]\n",
+                         qPrintable(part));
+            return 2;
+        }
+    bool ok = true;
     if (parts.contains(QLatin1String("commands")))
         benchCommands(n);
     if (parts.contains(QLatin1String("road")))
-        benchRoad();
+        ok = benchRoad() && ok;
     if (parts.contains(QLatin1String("idle")))
-        benchIdle();
-    return 0;
+        ok = benchIdle() && ok;
+    return ok ? 0 : 1;
 }

@@ -9,7 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup-debian.sh
-scripts/build.sh
+# Only what this runs: the tests, benchmarks and fuzz targets are the test
+# command's.
+scripts/build.sh trevond trevond-simkit
 
 workdir=$(mktemp -d)
 kit="" xvfb=""
