@@ -155,6 +155,11 @@ Autopilot::Action cancelManualStartPanel()
     };
 }
 
+std::array<QRadioButton *, 4> manualFaultOptions(performTestForm *w)
+{
+    return {w->optLongTimeFault, w->optShortTimeFault, w->optInstFault, w->optGroundFault};
+}
+
 Autopilot::Action clickInState(int state, std::function<QPushButton *(performTestForm *)> button)
 {
     return [=](performTestForm *w) {
@@ -466,6 +471,57 @@ private slots:
                                                   "breaker should be closed before starting this test.")),
                  levels.size());
         QVERIFY(!w->isLoaded());
+    }
+
+    void acceptedSettingsOfferedAgain_data()
+    {
+        QTest::addColumn<int>("fault"); // the option's place in the panel
+        QTest::newRow("Long Time") << 0;
+        QTest::newRow("Short Time") << 1;
+        QTest::newRow("Instantaneous") << 2;
+        QTest::newRow("Ground Fault") << 3;
+    }
+
+    // The next showing of the manual settings offers what the last accepted
+    // OK entered, the fault type among them.
+    void acceptedSettingsOfferedAgain()
+    {
+        QFETCH(int, fault);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        QString chosen;
+        {
+            Autopilot pilot(performTestForm::instance());
+            const Autopilot::Action enter = enterManualSettings(QStringLiteral("7.5"), QStringLiteral("2.5"),
+                                                                QStringLiteral("15"), true);
+            pilot.then([&, enter](performTestForm *w) {
+                QRadioButton *option = manualFaultOptions(w)[fault];
+                option->setChecked(true);
+                chosen = option->text();
+                return enter(w);
+            });
+            pilot.then(cancelManualStartPanel());
+            open(Machine::ModeManual, true);
+            QVERIFY(!pilot.timedOut);
+            QVERIFY(pilot.allDone());
+        }
+        QStringList offered;
+        {
+            Autopilot pilot(performTestForm::instance());
+            const Autopilot::Action leave = readSettingsAndLeave(Machine::ModeManual, &offered);
+            pilot.then([&, leave](performTestForm *w) {
+                if (!leave(w))
+                    return false;
+                for (const QRadioButton *option : manualFaultOptions(w))
+                    if (option->isChecked())
+                        offered << option->text();
+                return true;
+            });
+            open(Machine::ModeManual, true);
+            QVERIFY(!pilot.timedOut);
+            QVERIFY(pilot.allDone());
+        }
+        QCOMPARE(offered, (QStringList{"7.5", "2.5", "15", "step", chosen}));
     }
 
     void manualSettingsThatAreNoNumbers_data()
