@@ -1,6 +1,7 @@
 #include "app/AppStartup.h"
 #include "bus/SerialRegisterBus.h"
 #include "platform/TerminationSignals.h"
+#include "windowing/LayoutFonts.h"
 
 #include <QApplication>
 
@@ -27,6 +28,7 @@ void closeSerialLine()
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    LayoutFonts::install();
     // The port (and its lock file) is let go on every way out: a normal end
     // destroys the bus, exit() and termination signals close its ports.
     SerialRegisterBus serialLine;

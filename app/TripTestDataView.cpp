@@ -14,6 +14,7 @@
 #include "testing/performTestForm.h"
 #include "windowing/AppMessageBox.h"
 #include "windowing/CommonRoutinesPrinter.h"
+#include "windowing/LayoutFonts.h"
 
 #include <QEvent>
 #include <QFile>
@@ -24,10 +25,11 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPicture>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScopedValueRollback>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -89,11 +91,7 @@ constexpr int twips(int value)
 
 QFont formFont(double pointSize, bool bold = false, bool italic = false)
 {
-    QFont font;
-    font.setPointSizeF(pointSize);
-    font.setBold(bold);
-    font.setItalic(italic);
-    return font;
+    return LayoutFonts::font(LayoutFonts::kSansSerif, pointSize, bold, italic);
 }
 
 QString unknownText()
@@ -141,17 +139,13 @@ QList<ProtectionRow> protectionRows(const breaker &b)
     };
 }
 
-// The comments box breaks lines with LF; the record and the file keep CR LF.
-QString commentsFromBox(const QString &boxText)
-{
-    QString text = boxText;
-    return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
-
-QString commentsForBox(const QString &comments)
+// The comments box breaks a line at CR LF, at a lone CR and at a lone LF
+// alike.
+QString lineEndsAsCrLf(const QString &comments)
 {
     QString text = comments;
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
 } // namespace
@@ -238,7 +232,7 @@ void TripTestDataView::buildControls()
         lblStatusData[r] = addLabel(5760, top, 2055, 375, plain, false);
     }
     lblAnnotate = addLabel(1320, 8280, 1815, 375, title, true);
-    txtAnnotate = new QPlainTextEdit(this);
+    txtAnnotate = new AnsiPlainTextEdit(this);
     txtAnnotate->setGeometry(twips(480), twips(8640), twips(6495), twips(1215));
     txtAnnotate->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtAnnotate->setFont(plain);
@@ -299,14 +293,21 @@ void TripTestDataView::setColumnCaptions()
     lblTdMaxColumn->setText(MessageTable::text(MsgId::kTdMax));
     lblTripTimeColumn->setText(MessageTable::text(MsgId::kTripTime));
     lblStatusColumn->setText(MessageTable::text(MsgId::kStatus));
+    // A caption that wraps takes the height its lines need at its width.
+    for (QLabel *twoLines : {lblInjectionCurrentColumn, lblTripTimeColumn})
+        twoLines->resize(twoLines->width(), std::max(twoLines->height(), twoLines->heightForWidth(twoLines->width())));
 }
 
 void TripTestDataView::displayTestFileFromPc(const PcStoredTestFileData &thePcStoredData)
 {
     myTestFile.clone(thePcStoredData);
-    const QString boxText = commentsForBox(myTestFile.theTestComments());
-    if (txtAnnotate->toPlainText() != boxText)
-        txtAnnotate->setPlainText(boxText);
+    // The box would read the comments back with every line end as CR LF:
+    // only the user's edits reach the record, so a file saved untouched is
+    // saved as it was read.
+    if (txtAnnotate->textWithCrLf() != lineEndsAsCrLf(myTestFile.theTestComments())) {
+        const QScopedValueRollback filling(m_fillingComments, true);
+        txtAnnotate->setPlainText(myTestFile.theTestComments());
+    }
     showTestFileData(myTestFile.theTestFileData());
     m_isFromPc = true;
     menuEntryPurgeSingleFromTestKit->setEnabled(false);
@@ -434,7 +435,8 @@ bool TripTestDataView::event(QEvent *e)
 
 void TripTestDataView::txtAnnotate_Change()
 {
-    myTestFile.setTheTestComments(commentsFromBox(txtAnnotate->toPlainText()));
+    if (!m_fillingComments)
+        myTestFile.setTheTestComments(txtAnnotate->textWithCrLf());
     menuEntrySave->setEnabled(true);
 }
 

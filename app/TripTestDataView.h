@@ -2,6 +2,7 @@
 
 #include "records/PcStoredTestFileData.h"
 #include "records/TkStoredTestFileData.h"
+#include "windowing/AnsiPlainTextEdit.h"
 #include "windowing/CommonFileDialog.h"
 #include "windowing/Twips.h"
 
@@ -15,7 +16,6 @@ class QAction;
 class QFrame;
 class QLabel;
 class QMenu;
-class QPlainTextEdit;
 class QPrinter;
 
 // Document window for one test file: a fixed form of labels laid out in
@@ -58,7 +58,8 @@ public:
     // window becomes its active child).
     void Form_Activate();
 
-    // The test file shown, with the comments as they stand in the box.
+    // The test file shown: its comments as read, or as the user last left
+    // them in the box.
     const PcStoredTestFileData &testFile() const { return myTestFile; }
     bool isFromPc() const { return m_isFromPc; }
     QString currentFileName() const { return m_currentFileName; }
@@ -82,7 +83,7 @@ public:
     std::array<QLabel *, 4> lblTripTimeData{};
     std::array<QLabel *, 4> lblStatusData{};
     QLabel *lblAnnotate = nullptr;
-    QPlainTextEdit *txtAnnotate = nullptr;
+    AnsiPlainTextEdit *txtAnnotate = nullptr;
     // The double rules under the three section titles.
     QFrame *Line1 = nullptr, *Line2 = nullptr, *Line3 = nullptr, *Line4 = nullptr, *Line5 = nullptr, *Line6 = nullptr;
     CommonFileDialog CommonDialog1;
@@ -131,6 +132,8 @@ private:
     bool m_isFromPc = false;
     QString m_currentFileName;
     bool m_activated = false;
+    // Set while the window itself fills the comments box.
+    bool m_fillingComments = false;
     QList<QMenu *> m_menus;
     QMenu *m_windowMenu = nullptr;
     QList<QAction *> m_windowListEntries;

@@ -1,6 +1,20 @@
 #pragma once
 
+// mainForm is one class in several files, so that each tab's commands read
+// on their own:
+// - mainForm.cpp: the frame: load and unload, the tab strip with the pages
+//   that have no builder of their own, the tab change, the menus, the log
+//   switches, the retry counts and the busy convention;
+// - mainFormCalibrateTab.cpp: Calibrate;
+// - mainFormSourceTabs.cpp: Set Power Source and Pulse Current;
+// - mainFormKitInfoTabs.cpp: Read Sensors, Miscellaneous, Bus Statistics and
+//   Set Switches, with their pages;
+// - mainFormTestAndTripUnitTabs.cpp: Run Tests, Get TU Info and Trip Unit DB;
+// - mainFormInternal.h: what those files share.
+
 #include "console/ConsoleCommandHost.h"
+#include "windowing/RowTabBar.h"
+#include "windowing/RowTabWidget.h"
 #include "windowing/WindowFrame.h"
 
 #include <QMainWindow>
@@ -31,7 +45,6 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
-class QTabWidget;
 
 // The diagnostics and calibration console: a tab strip of eleven tabs, a File
 // and a Diagnostics menu, and the busy convention every console command
@@ -91,7 +104,7 @@ public:
     TestkitSensors *myTestkitSensorsMgr = nullptr;
     TestkitSwitches *myTestkitSwitchesMgr = nullptr;
 
-    QTabWidget *mainAppTab = nullptr;
+    RowTabWidget *mainAppTab = nullptr;
 
     QMenu *mnuFile = nullptr;
     QAction *mnuSelectCOMPort = nullptr;

@@ -34,6 +34,11 @@ char fromUnicode(QChar c)
     return '?';
 }
 
+bool canEncode(QChar c)
+{
+    return c == u'?' || fromUnicode(c) != '?';
+}
+
 QByteArray fromUnicode(const QString &text)
 {
     QByteArray out;

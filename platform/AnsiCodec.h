@@ -13,5 +13,8 @@ QByteArray fromUnicode(const QString &text);
 QString toUnicode(const QByteArray &bytes);
 char fromUnicode(QChar c);
 QChar toUnicode(unsigned char b);
+// Whether c has a byte of its own in the code page (and so survives a
+// write and a read unchanged).
+bool canEncode(QChar c);
 
 } // namespace AnsiCodec

@@ -70,6 +70,9 @@ void PcStoredTestFileData::readFile(const QString &path)
 bool PcStoredTestFileData::writeFile(const QString &path) const
 {
     QSaveFile file(path);
+    // A folder that takes no new file can still hold a file the user may
+    // write: that one is then written in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QByteArray contents = fileContents();

@@ -46,7 +46,9 @@ public:
     void readFile(const QString &path);
     // Writes fileContents() to path through a temporary file that replaces
     // the old one only once complete; false on any failure, the old file then
-    // kept unchanged.
+    // kept unchanged. Where the folder takes no temporary file, a file the
+    // user may write is written in place, and a failure leaves what the
+    // write left of it.
     bool writeFile(const QString &path) const;
 
 private:

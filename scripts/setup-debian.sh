@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ clang ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-serialbus-dev qt6-serialport-dev
-          libgl-dev xvfb xdotool x11-utils poppler-utils)
+          libgl-dev xvfb xdotool x11-utils poppler-utils fonts-liberation2)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 #include "testing/dlgAutoDismissOkMsgBox.h"
 #include "testing/dlgEnableAutoDismiss.h"
 #include "windowing/AppMessageBox.h"
+#include "windowing/LayoutFonts.h"
 #include "windowing/Twips.h"
 #include "windowing/WindowFrame.h"
 #include "windowing/disableSysClose.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QPointer>
@@ -98,6 +100,7 @@ performTestForm::performTestForm()
     frameGoManualTripTest = panel(this, QStringLiteral("frameGoManualTripTest"), 8000, 4800);
     lblManualTripTestSetup = new QLabel(frameGoManualTripTest);
     lblManualTripTestSetup->setObjectName(QStringLiteral("lblManualTripTestSetup"));
+    lblManualTripTestSetup->setFont(LayoutFonts::font(LayoutFonts::kFixedPitch));
     cmdGoManualtripTest = button(frameGoManualTripTest, QStringLiteral("cmdGoManualtripTest"), QStringLiteral("Start Test"));
     cmdCancelManualTripTest = button(frameGoManualTripTest, QStringLiteral("cmdCancelManualTripTest"), QStringLiteral("Cancel"));
     cmdDummyManual = button(frameGoManualTripTest, QStringLiteral("cmdDummyManual"), QStringLiteral("dummy"));
@@ -134,9 +137,15 @@ performTestForm::performTestForm()
     cmdCancelAutoTest = button(frameGoAutoTest, QStringLiteral("cmdCancelAutoTest"), QStringLiteral("Cancel"));
     cmdDummyAuto = button(frameGoAutoTest, QStringLiteral("cmdDummyAuto"), QStringLiteral("dummy"));
     cmdDummyAuto->setEnabled(false);
+    // The breaker's summary runs to some twenty lines: the step options
+    // stand beside it, so that the results list keeps room for its rows.
+    lblAutoTestSetup->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lvAutoTestResults->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto *goAuto = new QVBoxLayout(frameGoAutoTest);
-    goAuto->addWidget(lblAutoTestSetup);
-    buildAutoStepOptions(goAuto);
+    auto *setup = new QHBoxLayout;
+    setup->addWidget(lblAutoTestSetup, 0, Qt::AlignTop);
+    buildAutoStepOptions(setup);
+    goAuto->addLayout(setup);
     goAuto->addWidget(lvAutoTestResults, 1);
     auto *goAutoButtons = new QHBoxLayout;
     goAutoButtons->addWidget(cmdAutoTestButton);
@@ -218,6 +227,8 @@ void performTestForm::Form_Load()
     const int width = int(kWidthOfConsole * console.width());
     resize(width - 2 * WindowFrame::kBorderPx, height - WindowFrame::kTitleBarPx - 2 * WindowFrame::kBorderPx);
     lblPleaseWait->setGeometry(0, 0, this->width(), this->height());
+    // More than any panel of a fixed size could hold: the whole client area.
+    frameGoAutoTest->resize(this->size());
     const int offScreen = 2 * (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size().width() : 1920);
     cmdDummyManual->move(offScreen, cmdDummyManual->y());
     cmdDummyAuto->move(offScreen, cmdDummyAuto->y());
@@ -301,6 +312,9 @@ void performTestForm::showCenteredFrame(QFrame *frame)
     lblPleaseWait->hide();
     for (QFrame *f : panels())
         f->hide();
+    // A panel laid out by its layout grows to what its content needs.
+    if (frame->layout())
+        frame->resize(frame->size().expandedTo(frame->sizeHint()).boundedTo(size()));
     frame->move((width() - frame->width()) / 2, (height() - frame->height()) / 2);
     frame->show();
 }
@@ -392,7 +406,7 @@ void performTestForm::buildManualSettings()
     layout->addLayout(buttons);
 }
 
-void performTestForm::buildAutoStepOptions(QVBoxLayout *into)
+void performTestForm::buildAutoStepOptions(QBoxLayout *into)
 {
     frameGoAutoStepTest = new QFrame(frameGoAutoTest);
     frameGoAutoStepTest->setObjectName(QStringLiteral("frameGoAutoStepTest"));
@@ -416,7 +430,7 @@ void performTestForm::buildAutoStepOptions(QVBoxLayout *into)
         grid->addWidget(lblAutoStepSetting[i], 3 + i, 0);
         grid->addWidget(txtAutoStepSetting[i], 3 + i, 1);
     }
-    into->addWidget(f);
+    into->addWidget(f, 1, Qt::AlignTop);
 }
 
 namespace {

@@ -16,7 +16,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTreeWidget;
-class QVBoxLayout;
+class QBoxLayout;
 class TestWindowStateMachine;
 class TkStoredTestFileData;
 class breaker;
@@ -143,7 +143,7 @@ private:
     bool isTestPanel(const QFrame *frame) const;
     void lockTestPanel(QPushButton *start, QPushButton *dummy, QPushButton *cancel);
     void buildManualSettings();
-    void buildAutoStepOptions(QVBoxLayout *into);
+    void buildAutoStepOptions(QBoxLayout *into);
     void enableManualStepSettings();
     void enableAutoStepSettings();
     void lstUserSelect_pick();

@@ -3,16 +3,23 @@
 #include "app/MdiParent.h"
 #include "app/TripTestDataView.h"
 #include "app/menuCmdProcessing.h"
+#include "bus/ModbusRegisterControl.h"
 #include "link/testkitStringMgr.h"
 #include "platform/ProgramPaths.h"
+#include "records/GenPurposeFormatRoutines.h"
 #include "records/PcStoredTestFileData.h"
+#include "records/SerializationError.h"
 #include "simkit/SimKitDevice.h"
+#include "simkit/SimKitRegisterLayout.h"
+#include "simkit/SimKitScenario.h"
 #include "support/HiddenMainWindow.h"
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
 #include "support/StringsDbFile.h"
 #include "windowing/CommonFileDialog.h"
 
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,6 +35,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -212,9 +221,113 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+// A PC file as the window would write it from a kit file, with these bytes
+// as its comments.
+QByteArray fileWithComments(const QByteArray &commentBytes)
+{
+    const QByteArray key = "theTestComments(";
+    QByteArray contents = pcFile(automaticFile, QString()).fileContents();
+    contents.insert(key.size(), commentBytes);
+    return contents;
+}
+
+// A stored file of a simulated-kit scenario as the program reads it from the kit.
+TkStoredTestFileData kitFileOf(const SimKitScenario::TestFile &stored)
+{
+    ModbusRegisterControl control;
+    control.setRegisterValues(0, SimKitRegisterLayout::testFile(stored));
+    TkStoredTestFileData data;
+    data.fromTestkit(control, 0);
+    return data;
+}
+
+// Whether a new record reads contents without fault with this decimal separator.
+bool readsWith(const QByteArray &contents, const QString &separator)
+{
+    GenPurposeFormatRoutines::setDecimalSeparatorForTests(separator);
+    bool reads = true;
+    try {
+        PcStoredTestFileData().readFileContents(contents);
+    } catch (const SerializationError &) {
+        reads = false;
+    }
+    GenPurposeFormatRoutines::setDecimalSeparatorForTests(std::nullopt);
+    return reads;
+}
+
+enum class Entry { Typed, Pasted, InputMethod };
+
+// Sends text to the box the way a user enters it: key by key (a line break
+// as Return, a line separator as Shift+Return, a character beyond the basic
+// plane as one key), through the clipboard, or committed by an input method.
+void enter(QPlainTextEdit *box, Entry how, const QString &text)
+{
+    switch (how) {
+    case Entry::Typed:
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'\n')
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (text[i] == QChar::LineSeparator)
+                QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+            else {
+                const qsizetype n = text[i].isHighSurrogate() ? 2 : 1;
+                QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
+                i += n - 1;
+            }
+        }
+        break;
+    case Entry::Pasted:
+        QGuiApplication::clipboard()->setText(text);
+        QTest::keySequence(box, QKeySequence::Paste);
+        break;
+    case Entry::InputMethod: {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(box, &commit);
+        break;
+    }
+    }
+}
+
+// Runs the current row of the current test again, in a copy of this test
+// program as the unprivileged user "nobody" (root writes wherever it likes),
+// and fails with that run's output unless the row passed there.
+void rerunRowAsNobody()
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    if (setpriv.isEmpty())
+        QSKIP("setpriv (util-linux) is not installed");
+    QTemporaryDir reachable;
+    QVERIFY(reachable.isValid());
+    QCOMPARE(chmod(qPrintable(reachable.path()), 0755), 0);
+    const QString copy = reachable.filePath(QStringLiteral("tst_documentwindow"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    QCOMPARE(chmod(qPrintable(copy), 0755), 0);
+
+    const QString test = QLatin1String(QTest::currentTestFunction());
+    const QString row = QLatin1String(QTest::currentDataTag());
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.setWorkingDirectory(reachable.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), reachable.path());
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    run.setProcessEnvironment(env);
+    run.start(setpriv, {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                        QStringLiteral("--clear-groups"), QStringLiteral("--"), copy, test + QLatin1Char(':') + row});
+    QVERIFY2(run.waitForFinished(60000), "the run as nobody did not finish");
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    const QString passed = QStringLiteral("PASS   : TestDocumentWindow::%1(%2)").arg(test, row);
+    const bool rowPassed = run.exitStatus() == QProcess::NormalExit && run.exitCode() == 0 && output.contains(passed);
+    if (!rowPassed)
+        qInfo().noquote() << output;
+    QVERIFY2(rowPassed, "the row failed when run as nobody (its output is above)");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FileSetup)
+Q_DECLARE_METATYPE(Entry)
 
 class TestDocumentWindow : public QObject
 {
@@ -463,6 +576,194 @@ private slots:
         QCOMPARE(view->windowTitle(), QStringLiteral("caption before"));
         QCOMPARE(view->currentFileName(), target);
         QCOMPARE(dialogsShown, asNewName ? 1 : 0);
+    }
+
+    // A folder the user may not write takes no temporary file beside the
+    // old one; a file there that the user may write is then written in place.
+    void saveWhereTheFolderTakesNoNewFile_data()
+    {
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("file writable, written in place") << 0666 << true;
+        QTest::newRow("file read-only too, 362 and the file kept") << 0444 << false;
+    }
+
+    void saveWhereTheFolderTakesNoNewFile()
+    {
+        QFETCH(int, fileMode);
+        QFETCH(bool, written);
+        if (geteuid() == 0) {
+            rerunRowAsNobody();
+            return;
+        }
+        QTemporaryDir dir;
+        const QString locked = dir.filePath(QStringLiteral("locked"));
+        QVERIFY(QDir().mkdir(locked));
+        const QString target = locked + QStringLiteral("/old.vtf");
+        const QByteArray old = pcFile(manualFile, QStringLiteral("the old comments")).fileContents();
+        QVERIFY(writeBytes(target, old));
+        QCOMPARE(chmod(qPrintable(target), mode_t(fileMode)), 0);
+        QCOMPARE(chmod(qPrintable(locked), 0555), 0);
+        const auto unlock = qScopeGuard([&locked] { chmod(qPrintable(locked), 0755); });
+        QVERIFY(!QFile(locked + QStringLiteral("/new")).open(QIODevice::WriteOnly));
+
+        TripTestDataView *view = pcView(pcFile(automaticFile, QString()), target);
+        view->Form_Activate();
+        view->txtAnnotate->setPlainText(QStringLiteral("new comments"));
+        ModalDriver driver(3000);
+        if (!written)
+            driver.answerMessageBox(QMessageBox::Ok, QStringLiteral("An error occurred while attempting to save the file."));
+        view->menuEntrySave->trigger();
+        QVERIFY2(driver.allHandled(), qPrintable(driver.pending()));
+        QCOMPARE(driver.log.size(), written ? 0 : 1);
+        QCOMPARE(readAll(target), written ? view->testFile().fileContents() : old);
+        QCOMPARE(view->menuEntrySave->isEnabled(), !written);
+        QCOMPARE(QDir(locked).entryList(QDir::Files), QStringList{QStringLiteral("old.vtf")});
+    }
+
+    // Opening a PC file and saving it untouched writes what Save of the
+    // record read from that file writes, byte for byte: the comments box
+    // would read every line end back as CR LF (and toPlainText() a no-break
+    // space as a space), and none of that may reach the file.
+    void untouchedFileSavesAsRead_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QTest::addColumn<QString>("separator"); // the decimal separator it was written with
+
+        // The fuzz seeds: PC files written from the simulated kit's stored files.
+        const QFileInfoList seeds =
+            QDir(QStringLiteral(TREVOND_SOURCE_DIR "/fuzz/corpus/pcfile")).entryInfoList(QDir::Files, QDir::Name);
+        QVERIFY(!seeds.isEmpty());
+        for (const QFileInfo &seed : seeds) {
+            const QByteArray contents = readAll(seed.filePath());
+            const QString separator = readsWith(contents, QStringLiteral(".")) ? QStringLiteral(".") : QStringLiteral(",");
+            QTest::addRow("seed %s", qPrintable(seed.fileName())) << contents << separator;
+        }
+        // Every stored file of every simulated-kit scenario, saved from the kit.
+        const QFileInfoList scenarios =
+            QDir(QStringLiteral(TREVOND_SOURCE_DIR "/simkit/scenarios")).entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+        QVERIFY(!scenarios.isEmpty());
+        for (const QFileInfo &file : scenarios) {
+            const std::optional<SimKitScenario> scenario = SimKitScenario::fromFile(file.filePath());
+            QVERIFY(scenario);
+            for (const SimKitScenario::TestFile &stored : scenario->testFiles) {
+                PcStoredTestFileData pc;
+                pc.theTestFileData().clone(kitFileOf(stored));
+                QTest::addRow("%s: %s", qPrintable(file.fileName()), qPrintable(stored.name))
+                    << pc.fileContents() << QStringLiteral(".");
+            }
+        }
+        QTest::newRow("automatic file with comments")
+            << pcFile(automaticFile, QStringLiteral("On site (bay 4)\r\n\tsecond line")).fileContents() << ".";
+        QTest::newRow("manual file") << pcFile(manualFile, QStringLiteral("x")).fileContents() << ".";
+        QTest::newRow("unknown values") << pcFile(unknownsFile, QString()).fileContents() << ".";
+        QTest::newRow("file with few keys") << QByteArray("theTestComments(second)\r\ntheTestFileData(testType(1))\r\n")
+                                            << ".";
+        QTest::newRow("comments with lone LF, lone CR and no-break spaces")
+            << fileWithComments("lone LF\nlone CR\rboth\r\nno-break\xA0space\xA0\r") << ".";
+        QTest::newRow("the five bytes Windows-1252 leaves undefined")
+            << fileWithComments("undefined \x81\x8D\x8F\x90\x9D bytes") << ".";
+        QByteArray everyByte("x");
+        for (int b = 0; b < 256; ++b) {
+            if (b != '(' && b != ')')
+                everyByte += char(b);
+        }
+        QTest::newRow("every byte but the parentheses") << fileWithComments(everyByte) << ".";
+    }
+
+    void untouchedFileSavesAsRead()
+    {
+        QFETCH(QByteArray, contents);
+        QFETCH(QString, separator);
+        GenPurposeFormatRoutines::setDecimalSeparatorForTests(separator);
+        const auto restoreSeparator = qScopeGuard([] { GenPurposeFormatRoutines::setDecimalSeparatorForTests(std::nullopt); });
+        PcStoredTestFileData read;
+        read.readFileContents(contents);
+        const QString saved = path(QStringLiteral("saved untouched.vtf"));
+        QVERIFY(read.writeFile(saved));
+        const QByteArray expected = readAll(saved);
+        QVERIFY(QFile::remove(saved));
+
+        KitConnection kit(KitConnection::InMemory);
+        MdiParent *main = loadMainWindowAfterFailedRoad(kit);
+        QVERIFY(main);
+        const QString opened = path(QStringLiteral("opened untouched.vtf"));
+        QVERIFY(writeBytes(opened, contents));
+        answerFileDialogs(opened);
+        main->menuEntryOpenFiles->trigger();
+        TripTestDataView *view = MdiParent::existingTestDataView(0);
+        QVERIFY(view);
+        QCOMPARE(view->currentFileName(), opened);
+
+        ModalDriver driver(3000);
+        answerFileDialogs(saved);
+        view->menuEntrySaveAs->trigger();
+        QVERIFY(driver.log.isEmpty());
+        QCOMPARE(readAll(saved), expected);
+    }
+
+    // The box takes only characters a PC file can hold, however they come;
+    // what it holds is saved as it is, line breaks as CR LF.
+    void commentsTakeOnlyWhatTheFileHolds_data()
+    {
+        QTest::addColumn<QString>("before"); // the comments the file held
+        QTest::addColumn<int>("at");         // the caret when the text comes; -1: the end
+        QTest::addColumn<Entry>("how");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<int>("caret"); // after the text came
+
+        const QString outside = QStringLiteral("Ohm \u03A9 check \u2713 ok");
+        const QString taken = QStringLiteral("Ohm  check  ok");
+        QTest::newRow("typed: characters outside the code page are not taken")
+            << "" << -1 << Entry::Typed << outside << taken << 14;
+        QTest::newRow("pasted: the rest of the paste is taken") << "" << -1 << Entry::Pasted << outside << taken << 14;
+        QTest::newRow("input method: the rest of the commit is taken")
+            << "" << -1 << Entry::InputMethod << outside << taken << 14;
+        QTest::newRow("typed: a character beyond the basic plane")
+            << "ab" << 1 << Entry::Typed << QStringLiteral("x\U0001F600y") << "axyb" << 3;
+        QTest::newRow("pasted into the middle: the caret follows what was taken")
+            << "ab" << 1 << Entry::Pasted << QStringLiteral("x\u03A9\U0001F600y") << "axyb" << 3;
+        QTest::newRow("typed: no-break space, euro sign and accents are kept")
+            << "" << -1 << Entry::Typed << QStringLiteral("1\u00A0000 \u20AC caf\u00E9") << QStringLiteral("1\u00A0000 \u20AC caf\u00E9") << 12;
+        QTest::newRow("pasted: what the code page's undefined bytes read as is kept")
+            << "" << -1 << Entry::Pasted << QStringLiteral("\u0081\u008D\u008F\u0090\u009D")
+            << QStringLiteral("\u0081\u008D\u008F\u0090\u009D") << 5;
+        QTest::newRow("typed: Return and Shift+Return give CR LF")
+            << "" << -1 << Entry::Typed << QStringLiteral("a\nb\u2028c") << "a\r\nb\r\nc" << 5;
+        QTest::newRow("pasted: line breaks give CR LF") << "" << -1 << Entry::Pasted << "one\ntwo\r\nthree"
+                                                        << "one\r\ntwo\r\nthree" << 13;
+        QTest::newRow("typed into a file with lone line ends: they become CR LF, the rest stays")
+            << QStringLiteral("a\nb\rc\r\nd\u00A0e\u0081") << -1 << Entry::Typed << "!"
+            << QStringLiteral("a\r\nb\r\nc\r\nd\u00A0e\u0081!") << 11;
+    }
+
+    void commentsTakeOnlyWhatTheFileHolds()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, at);
+        QFETCH(Entry, how);
+        QFETCH(QString, text);
+        QFETCH(QString, saved);
+        QFETCH(int, caret);
+        TripTestDataView *view = pcView(pcFile(automaticFile, before), QStringLiteral("opened"));
+        QTextCursor cursor = view->txtAnnotate->textCursor();
+        if (at < 0)
+            cursor.movePosition(QTextCursor::End);
+        else
+            cursor.setPosition(at);
+        view->txtAnnotate->setTextCursor(cursor);
+
+        enter(view->txtAnnotate, how, text);
+        QCOMPARE(view->txtAnnotate->textCursor().position(), caret);
+        QVERIFY(view->menuEntrySave->isEnabled());
+
+        const QString target = path(QStringLiteral("edited.vtf"));
+        answerFileDialogs(target);
+        ModalDriver driver(3000);
+        view->menuEntrySaveAs->trigger();
+        QVERIFY(driver.log.isEmpty());
+        QCOMPARE(readAll(target), pcFile(automaticFile, saved).fileContents());
     }
 
     // Printed through Qt's printer into a PDF: the page carries the window's

@@ -1,0 +1,193 @@
+#include "windowing/RowTabBar.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionTab>
+#include <QTabBar>
+
+#include <algorithm>
+
+RowTabBar::RowTabBar(QWidget *parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::TabFocus);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int RowTabBar::addTab(const QString &caption)
+{
+    m_captions << caption;
+    updateGeometry();
+    update();
+    if (m_current < 0)
+        setCurrentIndex(0);
+    return count() - 1;
+}
+
+void RowTabBar::setCurrentIndex(int index)
+{
+    if (index < 0 || index >= count() || index == m_current)
+        return;
+    m_current = index;
+    update();
+    emit currentChanged(index);
+}
+
+void RowTabBar::initStyleOption(QStyleOptionTab *option, int index) const
+{
+    option->initFrom(this);
+    option->shape = QTabBar::RoundedNorth;
+    option->text = m_captions.value(index);
+    option->state &= ~QStyle::State_HasFocus;
+    if (index == m_current) {
+        option->state |= QStyle::State_Selected;
+        if (hasFocus())
+            option->state |= QStyle::State_HasFocus;
+    }
+    const Grid grid = gridFor(width());
+    const int column = index % grid.perRow;
+    const int inRow = std::min(grid.perRow, count() - (index - column));
+    option->position = inRow == 1                ? QStyleOptionTab::OnlyOneTab
+                       : column == 0            ? QStyleOptionTab::Beginning
+                       : column == inRow - 1    ? QStyleOptionTab::End
+                                                : QStyleOptionTab::Middle;
+    option->rect = tabRect(index);
+}
+
+// As a tab bar sizes a tab: the caption, the style's spaces around it.
+QSize RowTabBar::tabNeeds(int index) const
+{
+    QStyleOptionTab option;
+    option.initFrom(this);
+    option.shape = QTabBar::RoundedNorth;
+    option.text = m_captions.value(index);
+    const QFontMetrics fm = fontMetrics();
+    const QSize contents(fm.size(Qt::TextShowMnemonic, option.text).width()
+                             + style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this),
+                         fm.height() + style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this));
+    return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this);
+}
+
+// As many equal tabs to a row as the widest caption allows, the rows then
+// filled evenly.
+RowTabBar::Grid RowTabBar::gridFor(int width) const
+{
+    Grid grid;
+    if (count() == 0)
+        return grid;
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) {
+        const QSize needs = tabNeeds(i);
+        widest = std::max(widest, needs.width());
+        grid.tabHeight = std::max(grid.tabHeight, needs.height());
+    }
+    const int fitting = std::clamp(width / std::max(1, widest), 1, count());
+    grid.rows = (count() + fitting - 1) / fitting;
+    grid.perRow = (count() + grid.rows - 1) / grid.rows;
+    return grid;
+}
+
+QRect RowTabBar::tabRectIn(const Grid &grid, int width, int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    // The row of the current tab stands next to the pages, the others keep
+    // their order above it.
+    const int currentRow = m_current < 0 ? grid.rows - 1 : m_current / grid.perRow;
+    const int row = (index / grid.perRow + grid.rows - 1 - currentRow) % grid.rows;
+    const int column = index % grid.perRow;
+    const int tabWidth = width / grid.perRow;
+    const int left = column * tabWidth;
+    // The last tab of a full row takes what the division leaves.
+    const int right = column == grid.perRow - 1 ? width : left + tabWidth;
+    return QRect(left, row * grid.tabHeight, right - left, grid.tabHeight);
+}
+
+QRect RowTabBar::tabRect(int index) const
+{
+    return tabRectIn(gridFor(width()), width(), index);
+}
+
+QRect RowTabBar::tabTextRect(int index) const
+{
+    QStyleOptionTab option;
+    initStyleOption(&option, index);
+    return style()->subElementRect(QStyle::SE_TabBarTabText, &option, this);
+}
+
+int RowTabBar::rowCount() const
+{
+    return gridFor(width()).rows;
+}
+
+int RowTabBar::heightForWidth(int width) const
+{
+    const Grid grid = gridFor(width);
+    return grid.rows * grid.tabHeight;
+}
+
+QSize RowTabBar::sizeHint() const
+{
+    int wide = 0;
+    for (int i = 0; i < count(); ++i)
+        wide += tabNeeds(i).width();
+    return {wide, heightForWidth(wide)};
+}
+
+QSize RowTabBar::minimumSizeHint() const
+{
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, tabNeeds(i).width());
+    return {widest, heightForWidth(widest)};
+}
+
+void RowTabBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    // The current tab last, so that it overlaps its neighbours.
+    for (int i = 0; i < count(); ++i) {
+        if (i == m_current)
+            continue;
+        QStyleOptionTab option;
+        initStyleOption(&option, i);
+        style()->drawControl(QStyle::CE_TabBarTab, &option, &painter, this);
+    }
+    if (m_current >= 0) {
+        QStyleOptionTab option;
+        initStyleOption(&option, m_current);
+        style()->drawControl(QStyle::CE_TabBarTab, &option, &painter, this);
+    }
+}
+
+void RowTabBar::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    for (int i = 0; i < count(); ++i) {
+        if (tabRect(i).contains(event->position().toPoint())) {
+            setCurrentIndex(i);
+            return;
+        }
+    }
+}
+
+void RowTabBar::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Left:
+        setCurrentIndex(m_current - 1);
+        break;
+    case Qt::Key_Right:
+        setCurrentIndex(m_current + 1);
+        break;
+    default:
+        event->ignore();
+    }
+}
