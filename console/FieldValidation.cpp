@@ -1,27 +1,11 @@
 #include "console/FieldValidation.h"
 
 #include "records/GenPurposeFormatRoutines.h"
+#include "records/TypedNumber.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 
 namespace FieldValidation {
-
-std::optional<float> toNumber(const QString &text)
-{
-    QString plain = text.trimmed();
-    const QString separator = GenPurposeFormatRoutines::decimalSeparator();
-    if (separator != QLatin1String(".")) {
-        // A point is not a decimal separator where the region writes another.
-        if (plain.contains(QLatin1Char('.')))
-            return std::nullopt;
-        plain.replace(separator, QStringLiteral("."));
-    }
-    bool ok = false;
-    const float value = plain.toFloat(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
 
 bool withinBounds(float value, const Field &field)
 {
@@ -32,7 +16,7 @@ bool withinBounds(float value, const Field &field)
 
 std::optional<float> accepted(const QString &text, const Field &field)
 {
-    const std::optional<float> value = toNumber(text);
+    const std::optional<float> value = TypedNumber::toSingle(text);
     if (!value || !withinBounds(*value, field))
         return std::nullopt;
     return value;

@@ -28,12 +28,10 @@ struct Field
     bool aboveLowerOnly = false;
 };
 
-// The box text as a number, with the regional decimal separator; nullopt
-// when it does not convert (empty, letters).
-std::optional<float> toNumber(const QString &text);
 // Inclusive single-precision bounds (or strictly above lower).
 bool withinBounds(float value, const Field &field);
-// The number when it converts and lies within the bounds.
+// The number when the text converts to a Single (TypedNumber) and the
+// number lies within the bounds.
 std::optional<float> accepted(const QString &text, const Field &field);
 // "<field message>you must enter a value between <lower> and <upper>", or
 // "<field message><lower>" for a field that must only lie above its bound.

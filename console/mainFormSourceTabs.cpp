@@ -9,6 +9,7 @@
 #include "console/mainFormInternal.h"
 #include "link/CurrentSrc.h"
 #include "link/VoltageSrc.h"
+#include "records/TypedNumber.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 #include "windowing/AppMessageBox.h"
@@ -87,7 +88,7 @@ void mainForm::cmdTurnOnAcVoltageSrc_Click()
     // All three are converted before any range is tested: a text that does
     // not convert is named even when an earlier value is out of range.
     for (Entry &e : entries) {
-        e.value = FieldValidation::toNumber(e.box->text());
+        e.value = TypedNumber::toSingle(e.box->text());
         if (!e.value) {
             showFieldError(e.box, e.field, e.kept);
             return;

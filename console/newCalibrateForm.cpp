@@ -1,7 +1,6 @@
 #include "console/newCalibrateForm.h"
 
 #include "console/ConsoleCommand.h"
-#include "console/FieldValidation.h"
 #include "console/dlgAcVoltageFreq.h"
 #include "console/mainForm.h"
 #include "link/CommonRoutines.h"
@@ -10,6 +9,7 @@
 #include "link/calibrationMgr.h"
 #include "link/testkitToggleOptions.h"
 #include "records/GenPurposeFormatRoutines.h"
+#include "records/TypedNumber.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 #include "windowing/AppMessageBox.h"
@@ -308,7 +308,7 @@ void newCalibrateForm::promptForMeasuredLevel()
 
 void newCalibrateForm::cmdOK_Click()
 {
-    const std::optional<float> measured = FieldValidation::toNumber(txtMeasuredLevel->text());
+    const std::optional<float> measured = TypedNumber::toSingle(txtMeasuredLevel->text());
     if (!measured) {
         AppMessageBox::inform(this, MessageTable::text(MsgId::kEnterRealNumberValue));
         txtMeasuredLevel->clear();

@@ -14,6 +14,7 @@
 #include "records/GenPurposeFormatRoutines.h"
 #include "records/MaintenanceLogger.h"
 #include "records/TkStoredTestFileData.h"
+#include "records/TypedNumber.h"
 #include "records/breaker.h"
 #include "records/tripBandLogger.h"
 #include "resources/MessageIds.h"
@@ -192,18 +193,6 @@ QList<double> listValues(int listId)
     }
     }
     return values;
-}
-
-// A number typed by the user, with the regional decimal separator.
-bool readNumber(const QString &text, float *value)
-{
-    QString t = text.trimmed();
-    t.replace(GenPurposeFormatRoutines::decimalSeparator(), QStringLiteral("."));
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (ok)
-        *value = float(d);
-    return ok;
 }
 
 bool passedEnd(float value, float increment, float end)
@@ -871,20 +860,22 @@ void TestWindowStateMachine::cmdCfgManualTripTestOK_Click()
 {
     const TestWindowHost::ManualSettingsInput in = m_host.manualSettingsInput();
     const QString invalid = MessageTable::text(MsgId::kEnterNumericValuesSettingsStarting);
-    float start = 0.0f;
-    if (!readNumber(in.start, &start) || start < 0) {
+    const std::optional<float> start = TypedNumber::toSingle(in.start);
+    if (!start || *start < 0) {
         m_host.showMessage(invalid);
         return;
     }
-    float increment = m_manualIncrement;
-    float end = m_manualEnd;
-    if (in.stepMode && (!readNumber(in.increment, &increment) || !readNumber(in.end, &end) || end < 0)) {
-        m_host.showMessage(invalid);
-        return;
+    if (in.stepMode) {
+        const std::optional<float> increment = TypedNumber::toSingle(in.increment);
+        const std::optional<float> end = TypedNumber::toSingle(in.end);
+        if (!increment || !end || *end < 0) {
+            m_host.showMessage(invalid);
+            return;
+        }
+        m_manualIncrement = *increment;
+        m_manualEnd = *end;
     }
-    manualIrms = start;
-    m_manualIncrement = increment;
-    m_manualEnd = end;
+    manualIrms = *start;
     manualFaultType = in.faultType;
     m_manualStepMode = in.stepMode;
     m_savedManualStart = manualIrms;
@@ -964,17 +955,16 @@ void TestWindowStateMachine::cmdAutoTestButton_Click()
     }
     const TestWindowHost::AutoStepInput in = m_host.autoStepInput();
     if (in.stepMode) {
-        float start = 0.0f;
-        float increment = 0.0f;
-        float end = 0.0f;
-        if (!readNumber(in.start, &start) || start <= 0 || !readNumber(in.increment, &increment)
-            || !readNumber(in.end, &end) || end < 0) {
+        const std::optional<float> start = TypedNumber::toSingle(in.start);
+        const std::optional<float> increment = TypedNumber::toSingle(in.increment);
+        const std::optional<float> end = TypedNumber::toSingle(in.end);
+        if (!start || *start <= 0 || !increment || !end || *end < 0) {
             m_host.showMessage(MessageTable::text(MsgId::kEnterNumericValuesSettingsStarting));
             return;
         }
-        m_autoStepIe = start;
-        m_autoStepIncrement = increment;
-        m_autoStepEnd = end;
+        m_autoStepIe = *start;
+        m_autoStepIncrement = *increment;
+        m_autoStepEnd = *end;
         m_autoStepFaultStyle = in.groundFault ? kGroundFault : kOverload;
     }
     m_host.freezeAutoStepSettings(in.stepMode);

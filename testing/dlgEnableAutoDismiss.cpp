@@ -1,5 +1,6 @@
 #include "testing/dlgEnableAutoDismiss.h"
 
+#include "records/TypedNumber.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 #include "windowing/disableSysClose.h"
@@ -139,11 +140,10 @@ void dlgEnableAutoDismiss::chkEnableAutoDismiss_Click()
 // The shown value as a whole number within the offered range.
 int dlgEnableAutoDismiss::secsShown() const
 {
-    bool ok = false;
-    const int v = txtAutoDismissSecs->text().trimmed().toInt(&ok);
-    if (!ok)
+    const std::optional<qint16> v = TypedNumber::toInteger(txtAutoDismissSecs->text());
+    if (!v)
         return setting().autoDismissSecs;
-    return std::clamp(v, kMinSecs, kMaxSecs);
+    return std::clamp(int(*v), kMinSecs, kMaxSecs);
 }
 
 void dlgEnableAutoDismiss::stepSecs(int delta)

@@ -480,12 +480,14 @@ void performTestForm::fillManualSettings(float start, float increment, float end
     fillSelected(txtManualTripTestSetting[0], start);
     fillSelected(txtManualTripTestSetting[2], end);
     fillSelected(txtManualTripTestSetting[1], increment);
+    // The saved code alone decides: a code that is no band (0 before the
+    // first OK) selects the layout's Long Time, never what an earlier
+    // showing left selected.
     switch (faultType) {
-    case 0x8000: optLongTimeFault->setChecked(true); break;
     case 0x4000: optShortTimeFault->setChecked(true); break;
     case 0x2000: optInstFault->setChecked(true); break;
     case 0x1000: optGroundFault->setChecked(true); break;
-    default: break;
+    default: optLongTimeFault->setChecked(true); break;
     }
     setStepBox(chkDoStepModeManual, stepMode);
 }

@@ -16,6 +16,7 @@
 #include "simkit/SimKitDevice.h"
 #include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
+#include "support/ModalDriver.h"
 #include "support/StringsDbFile.h"
 
 #include <QApplication>
@@ -148,6 +149,11 @@ private:
             // here as the desktop would.
             if (QWidget *under = box->parentWidget())
                 QTimer::singleShot(0, under, [under] { under->window()->activateWindow(); });
+        } else if (modal->findChild<QMessageBox *>()) {
+            // A box answered in this pass has not yet returned from its
+            // exec(): its window goes on (a refused entry gets its text
+            // back) only then, and is not acted on before.
+            return;
         } else if (auto *freq = qobject_cast<dlgAcVoltageFreq *>(modal)) {
             if (frequencyShown)
                 frequencyShown(freq);
@@ -378,6 +384,67 @@ private slots:
                                          accuracy(true)}));
     }
 
+    void measuredLevelThatIsNoNumber_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("0.031 taken") << QStringLiteral("0.031") << true;
+        for (const char *text : {"nan", "inf", "-inf", "infinity", "1e40", "", "   "})
+            QTest::addRow("\"%s\"", text) << QString::fromLatin1(text) << false;
+    }
+
+    // A measured level must be a finite Single: anything else gets 272 and
+    // an empty box, the point stays, and nothing goes to the kit.
+    void measuredLevelThatIsNoNumber()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, accepted);
+        CalibrationUser user(device());
+        user.finish = CalibrationUser::PressCancel;
+        bool entered = false;
+        QStringList shown;
+        QString boxAfter;
+        qsizetype transactions = -1;
+        user.hook = [&](newCalibrateForm *dialog) {
+            if (!dialog->cmdOK->isEnabled())
+                return false;
+            if (entered) {
+                user.press(dialog->cmdCancel);
+                return true;
+            }
+            entered = true;
+            ModalDriver driver(5000);
+            if (!accepted)
+                driver.answerMessageBox(QMessageBox::Ok);
+            const qsizetype before = device().transcript().size();
+            dialog->txtMeasuredLevel->setText(text);
+            dialog->cmdOK->click();
+            // Enough for the source-off an accepted level sends to reach the
+            // kit (the accepted row shows it does).
+            EventLoopWait::passes();
+            transactions = device().transcript().size() - before;
+            shown = driver.messageTexts;
+            boxAfter = dialog->txtMeasuredLevel->text();
+            return true;
+        };
+        runNewCalibration(kCurrent, user);
+
+        QCOMPARE(shown, accepted ? QStringList() : QStringList{message(MsgId::kEnterRealNumberValue)});
+        QCOMPARE(user.messageTexts, QStringList());
+        QCOMPARE(transactions > 0, accepted);
+        newCalibrateForm *dialog = newCalibrateForm::instance();
+        if (accepted) {
+            QCOMPARE(dialog->lblMeasured[0]->text(), text);
+            QCOMPARE(sent().mid(0, 3), (QVector<Block>{accuracy(false), sourceOn(kCurrent, 0.03f, 0), sourceOff(kCurrent)}));
+        } else {
+            QCOMPARE(boxAfter, QString());
+            QCOMPARE(dialog->lblMeasured[0]->text(), QStringLiteral(" "));
+            // The Cancel that followed ends the same point: no second point.
+            QCOMPARE(sent(), (QVector<Block>{accuracy(false), sourceOn(kCurrent, 0.03f, 0), sourceOff(kCurrent),
+                                             accuracy(true)}));
+        }
+    }
+
     // The point being measured is the row shown in swapped colours.
     void currentPointIsHighlighted()
     {
@@ -521,6 +588,8 @@ private slots:
         QTest::newRow("negative") << QStringLiteral("-50") << false;
         QTest::newRow("letters") << QStringLiteral("fifty") << false;
         QTest::newRow("empty") << QString() << false;
+        for (const char *text : {"nan", "inf", "-inf", "infinity", "1e40", "   "})
+            QTest::addRow("\"%s\"", text) << QString::fromLatin1(text) << false;
     }
     void frequencyBounds()
     {

@@ -2,10 +2,8 @@
 // around one request, the first ending event turned into the texts shown,
 // and the busy state ended exactly once on every path.
 #include "console/ConsoleCommand.h"
-#include "console/FieldValidation.h"
 #include "link/CommonRoutines.h"
 #include "link/CurrentSrc.h"
-#include "records/GenPurposeFormatRoutines.h"
 
 #include <QtTest>
 
@@ -93,35 +91,6 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, command.send([] { throw std::runtime_error("no link"); }));
         emit service.disabled();
         QCOMPARE(host.calls, (QStringList{"busy", "finished"}));
-    }
-
-    // Box texts read with the regional decimal separator.
-    void boxText_data()
-    {
-        QTest::addColumn<QString>("separator");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("converts");
-        QTest::addColumn<float>("value");
-        QTest::newRow("point region: 2.38") << "." << "2.38" << true << 2.38f;
-        QTest::newRow("point region: blanks around -1.5") << "." << " -1.5 " << true << -1.5f;
-        QTest::newRow("comma region: 2,38") << "," << "2,38" << true << 2.38f;
-        QTest::newRow("comma region: a point is no separator") << "," << "2.38" << false << 0.0f;
-        QTest::newRow("empty") << "." << "" << false << 0.0f;
-        QTest::newRow("letters") << "." << "abc" << false << 0.0f;
-    }
-
-    void boxText()
-    {
-        QFETCH(QString, separator);
-        QFETCH(QString, text);
-        QFETCH(bool, converts);
-        QFETCH(float, value);
-        GenPurposeFormatRoutines::setDecimalSeparatorForTests(separator);
-        const std::optional<float> number = FieldValidation::toNumber(text);
-        GenPurposeFormatRoutines::setDecimalSeparatorForTests(std::nullopt);
-        QCOMPARE(number.has_value(), converts);
-        if (converts)
-            QCOMPARE(*number, value);
     }
 };
 

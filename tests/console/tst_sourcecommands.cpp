@@ -332,6 +332,28 @@ private slots:
         for (const auto &r : rows)
             QTest::newRow(r.name) << QString::fromLatin1(r.button) << QString::fromLatin1(r.box)
                                   << QString::fromLatin1(r.text) << r.message;
+
+        // Texts that are no finite Single fail as a value out of range does,
+        // on a bounded box, on a box of the voltage source (converted before
+        // any range is tested) and on the duration, bounded only below.
+        const struct
+        {
+            const char *name;
+            const char *button;
+            const char *box;
+            QString message;
+        } fields[] = {
+            {"DC level", "cmdTurnOnDcCurrentSrc", "txtDcCurrentSrcSetting", dc},
+            {"amplitude", "cmdTurnOnAcVoltageSrc", "txtAcVoltageSrcAmplitudeSetting", amplitude},
+            {"duration", "cmdPulseCurrent", "txtPulseDuration", duration},
+        };
+        const char *noNumbers[] = {"nan", "inf", "-inf", "infinity", "1e40", "", "   "};
+        for (const auto &f : fields) {
+            for (const char *text : noNumbers)
+                QTest::addRow("%s \"%s\"", f.name, text) << QString::fromLatin1(f.button)
+                                                           << QString::fromLatin1(f.box)
+                                                           << QString::fromLatin1(text) << f.message;
+        }
     }
 
     void fieldBounds()
@@ -358,7 +380,19 @@ private slots:
 
         // An accepted switch-on ends with the box of both levels.
         const int acceptedBoxes = button.startsWith(QLatin1String("cmdTurnOn")) ? 1 : 0;
-        const QStringList shown = press(console->findChild<QPushButton *>(button), message.isEmpty() ? acceptedBoxes : 1);
+        ModalDriver driver(kDriverTimeoutMs);
+        for (int i = 0; i < (message.isEmpty() ? acceptedBoxes : 1); ++i)
+            driver.answerMessageBox(QMessageBox::Ok);
+        console->findChild<QPushButton *>(button)->click();
+        // Enough for an accepted command's first transaction to reach the
+        // kit (the accepted rows show it does): an empty transcript then
+        // means nothing was sent.
+        EventLoopWait::passes();
+        QCOMPARE(device().transcript().isEmpty(), !message.isEmpty());
+        QVERIFY(EventLoopWait::until([&] { return !isBusy(console) && driver.allHandled(); }, kDriverTimeoutMs));
+        EventLoopWait::passes();
+        QVERIFY2(!driver.timedOut(), qPrintable(driver.pending()));
+        const QStringList shown = driver.messageTexts;
 
         QCOMPARE(device().commandsReceived().size(), message.isEmpty() ? 1 : 0);
         if (!message.isEmpty()) {

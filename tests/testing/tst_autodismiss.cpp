@@ -166,6 +166,12 @@ private slots:
         QTest::newRow("above 30 ends at 30") << false << 15 << true << "45" << true << true << 30;
         QTest::newRow("0 ends at 1") << false << 15 << true << "0" << true << true << 1;
         QTest::newRow("no number keeps the last seconds") << false << 12 << true << "x" << true << true << 12;
+        // The box holds two characters: what is left of these is no number
+        // either, and a whole number beyond 16 bits cannot be entered at all.
+        const char *noNumbers[] = {"nan", "inf", "-inf", "infinity", "1e40", "", "  "};
+        for (const char *text : noNumbers)
+            QTest::addRow("\"%s\" keeps the last seconds", text) << false << 12 << true << QString::fromLatin1(text)
+                                                                 << true << true << 12;
     }
 
     // OK stores what the dialog shows, Cancel nothing; the next showing shows

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 class TestPerformTestForm : public QObject
@@ -111,6 +112,55 @@ private slots:
         }
         QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
         w->hide();
+    }
+
+    void cancelledShowingLeavesNothingBehind_data()
+    {
+        QTest::addColumn<int>("option"); // 1 Short Time, 2 Instantaneous, 3 Ground Fault
+        QTest::newRow("Short Time") << 1;
+        QTest::newRow("Instantaneous") << 2;
+        QTest::newRow("Ground Fault") << 3;
+    }
+
+    // Each showing of the manual settings offers the saved settings alone:
+    // before any accepted OK that is 0, 0, 0, no step mode and Long Time,
+    // whatever a cancelled showing was left with.
+    void cancelledShowingLeavesNothingBehind()
+    {
+        QFETCH(int, option);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        performTestForm *w = performTestForm::instance();
+        w->setTestMode(TestWindowStateMachine::ModeManual);
+        const std::array<QRadioButton *, 4> faults{w->optLongTimeFault, w->optShortTimeFault, w->optInstFault,
+                                                   w->optGroundFault};
+        const auto offered = [&] {
+            QStringList settings;
+            for (const QLineEdit *box : w->txtManualTripTestSetting)
+                settings << box->text();
+            settings << (w->chkDoStepModeManual->checkState() == Qt::Checked ? "step" : "no step");
+            for (const QRadioButton *fault : faults)
+                if (fault->isChecked())
+                    settings << fault->text();
+            return settings;
+        };
+        const QStringList fresh{"0", "0", "0", "no step", "Long Time"};
+        for (int showing = 1; showing <= 2; ++showing) {
+            QStringList shown;
+            QTimer::singleShot(0, w, [&, showing] {
+                shown = offered();
+                if (showing == 1) {
+                    faults[option]->setChecked(true);
+                    w->chkDoStepModeManual->setCheckState(Qt::Checked);
+                    for (QLineEdit *box : w->txtManualTripTestSetting)
+                        box->setText(QStringLiteral("12"));
+                }
+                w->cmdCfgManualTripTestCancel->click();
+            });
+            w->showModal(nullptr);
+            QCOMPARE(shown, fresh);
+            QVERIFY(!w->isLoaded());
+        }
     }
 
     // Off (as at start) the box waits for OK; switched on from the

@@ -11,6 +11,7 @@
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitScenario.h"
 #include "link/testkitStringMgr.h"
+#include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
 #include "support/LogLines.h"
 #include "support/StringsDbFile.h"
@@ -143,6 +144,22 @@ Autopilot::Action startManualTest()
     };
 }
 
+// Cancel on the start panel while the scanner runs: the window closes.
+Autopilot::Action cancelManualStartPanel()
+{
+    return [](performTestForm *w) {
+        if (!usable(w->frameGoManualTripTest, w->cmdCancelManualTripTest))
+            return false;
+        Autopilot::press(w->cmdCancelManualTripTest);
+        return true;
+    };
+}
+
+std::array<QRadioButton *, 4> manualFaultOptions(performTestForm *w)
+{
+    return {w->optLongTimeFault, w->optShortTimeFault, w->optInstFault, w->optGroundFault};
+}
+
 Autopilot::Action clickInState(int state, std::function<QPushButton *(performTestForm *)> button)
 {
     return [=](performTestForm *w) {
@@ -257,6 +274,38 @@ QStringList rowTexts(QTreeWidget *list)
     return rows;
 }
 
+// The settings boxes of the panel a mode shows, and its step box.
+QStringList settingsShown(performTestForm *w, int mode)
+{
+    const bool manual = mode == Machine::ModeManual;
+    const auto &boxes = manual ? w->txtManualTripTestSetting : w->txtAutoStepSetting;
+    const QCheckBox *step = manual ? w->chkDoStepModeManual : w->chkDoStepModeAuto;
+    QStringList shown;
+    for (const QLineEdit *box : boxes)
+        shown << box->text();
+    shown << (step->checkState() == Qt::Checked ? QStringLiteral("step") : QStringLiteral("no step"));
+    return shown;
+}
+
+// Once the settings panel of the mode is usable: what it offers, then the
+// panel's Cancel.
+Autopilot::Action readSettingsAndLeave(int mode, QStringList *shown)
+{
+    return [=](performTestForm *w) {
+        const bool manual = mode == Machine::ModeManual;
+        QPushButton *cancel = manual ? w->cmdCfgManualTripTestCancel : w->cmdCancelAutoTest;
+        if (!usable(manual ? w->frameManualTripTestSettings : w->frameGoAutoTest, cancel))
+            return false;
+        *shown = settingsShown(w, mode);
+        Autopilot::press(cancel);
+        return true;
+    };
+}
+
+// Texts that are no finite Single, in every form a user may type them.
+const QStringList kNoNumbers{QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("-inf"),
+                             QStringLiteral("infinity"), QStringLiteral("1e40"), QString(), QStringLiteral("   ")};
+
 void setScanOption(KitConnection &kit, const QString &key, const QJsonValue &value)
 {
     QJsonObject &options = kit.device().scenario().options;
@@ -281,6 +330,81 @@ private:
         w->setTestMode(mode);
         w->setDoQuickBreakerScan(quickScan);
         w->showModal(nullptr);
+    }
+
+    // Settings that are no numbers are refused with 335: the panel stays
+    // with what was typed, nothing goes to the kit, and the next showing
+    // offers what was saved before.
+    void settingsThatAreNoNumbers(int mode)
+    {
+        QFETCH(QStringList, settings); // start, increment, end
+        QFETCH(bool, step);
+        QFETCH(bool, accepted);
+        const bool manual = mode == Machine::ModeManual;
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        QStringList before;
+        QStringList keptAfterRefusal;
+        QStringList after;
+        qsizetype transactionsAtPress = -1;
+        qsizetype sentAfterPress = -1;
+        QStringList resultRows;
+        {
+            Autopilot pilot(performTestForm::instance());
+            const Autopilot::Action enter = manual ? enterManualSettings(settings[0], settings[1], settings[2], step)
+                                                   : startAutoTests(settings);
+            pilot.then([&, enter](performTestForm *w) {
+                const QStringList shown = settingsShown(w, mode);
+                const qsizetype transactions = kit.device().transcript().size();
+                if (!enter(w))
+                    return false;
+                before = shown;
+                transactionsAtPress = transactions;
+                return true;
+            });
+            pilot.then([&](performTestForm *w) {
+                // Enough for a request sent by the press to reach the kit
+                // (the accepted rows show it does).
+                EventLoopWait::passes();
+                sentAfterPress = kit.device().transcript().size() - transactionsAtPress;
+                if (accepted)
+                    return true;
+                keptAfterRefusal = settingsShown(w, mode).mid(0, 3);
+                QPushButton *cancel = manual ? w->cmdCfgManualTripTestCancel : w->cmdCancelAutoTest;
+                if (cancel->isVisible() && cancel->isEnabled())
+                    Autopilot::press(cancel);
+                else // taken, and the run under way: no need to wait for its end
+                    Autopilot::later(w, [w] { w->unloadWindow(); });
+                return true;
+            });
+            if (accepted && manual) {
+                pilot.then(cancelManualStartPanel());
+            } else if (accepted) {
+                pilot.then(takeResultsAndClose(&resultRows));
+            }
+            open(mode, true);
+            QVERIFY(!pilot.timedOut);
+            QVERIFY(pilot.allDone());
+            const QString refused = QStringLiteral("You must enter numeric values for these settings.\t\r\nStarting "
+                                                   "and Ending values must be positive.");
+            QCOMPARE(pilot.messages.contains(refused), !accepted);
+            if (!accepted) {
+                QCOMPARE(pilot.messages, QStringList{refused});
+                QCOMPARE(keptAfterRefusal, settings);
+            }
+        }
+        QCOMPARE(sentAfterPress > 0, accepted);
+        {
+            Autopilot pilot(performTestForm::instance());
+            pilot.then(readSettingsAndLeave(mode, &after));
+            open(mode, true);
+            QVERIFY(!pilot.timedOut);
+            QVERIFY(pilot.allDone());
+        }
+        if (accepted)
+            QCOMPARE(after.first(), settings.first());
+        else
+            QCOMPARE(after, before);
     }
 
 private slots:
@@ -348,6 +472,91 @@ private slots:
                  levels.size());
         QVERIFY(!w->isLoaded());
     }
+
+    void acceptedSettingsOfferedAgain_data()
+    {
+        QTest::addColumn<int>("fault"); // the option's place in the panel
+        QTest::newRow("Long Time") << 0;
+        QTest::newRow("Short Time") << 1;
+        QTest::newRow("Instantaneous") << 2;
+        QTest::newRow("Ground Fault") << 3;
+    }
+
+    // The next showing of the manual settings offers what the last accepted
+    // OK entered, the fault type among them.
+    void acceptedSettingsOfferedAgain()
+    {
+        QFETCH(int, fault);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        QString chosen;
+        {
+            Autopilot pilot(performTestForm::instance());
+            const Autopilot::Action enter = enterManualSettings(QStringLiteral("7.5"), QStringLiteral("2.5"),
+                                                                QStringLiteral("15"), true);
+            pilot.then([&, enter](performTestForm *w) {
+                QRadioButton *option = manualFaultOptions(w)[fault];
+                option->setChecked(true);
+                chosen = option->text();
+                return enter(w);
+            });
+            pilot.then(cancelManualStartPanel());
+            open(Machine::ModeManual, true);
+            QVERIFY(!pilot.timedOut);
+            QVERIFY(pilot.allDone());
+        }
+        QStringList offered;
+        {
+            Autopilot pilot(performTestForm::instance());
+            const Autopilot::Action leave = readSettingsAndLeave(Machine::ModeManual, &offered);
+            pilot.then([&, leave](performTestForm *w) {
+                if (!leave(w))
+                    return false;
+                for (const QRadioButton *option : manualFaultOptions(w))
+                    if (option->isChecked())
+                        offered << option->text();
+                return true;
+            });
+            open(Machine::ModeManual, true);
+            QVERIFY(!pilot.timedOut);
+            QVERIFY(pilot.allDone());
+        }
+        QCOMPARE(offered, (QStringList{"7.5", "2.5", "15", "step", chosen}));
+    }
+
+    void manualSettingsThatAreNoNumbers_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<bool>("step");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("start 12.5 without step mode") << QStringList{"12.5", "", ""} << false << true;
+        QTest::newRow("10 by 5 to 20 in step mode") << QStringList{"10", "5", "20"} << true << true;
+        for (const QString &text : kNoNumbers) {
+            const QByteArray shown = text.toLatin1();
+            QTest::addRow("start \"%s\"", shown.constData()) << QStringList{text, "5", "20"} << false << false;
+            QTest::addRow("step mode, increment \"%s\"", shown.constData())
+                << QStringList{"10", text, "20"} << true << false;
+            QTest::addRow("step mode, end \"%s\"", shown.constData()) << QStringList{"10", "5", text} << true << false;
+        }
+    }
+
+    void manualSettingsThatAreNoNumbers() { settingsThatAreNoNumbers(Machine::ModeManual); }
+
+    void automaticStepSettingsThatAreNoNumbers_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<bool>("step");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("one step at Ie 1") << QStringList{"1", "1", "1"} << true << true;
+        for (const QString &text : kNoNumbers) {
+            const QByteArray shown = text.toLatin1();
+            QTest::addRow("start \"%s\"", shown.constData()) << QStringList{text, "1", "2"} << true << false;
+            QTest::addRow("increment \"%s\"", shown.constData()) << QStringList{"1", text, "2"} << true << false;
+            QTest::addRow("end \"%s\"", shown.constData()) << QStringList{"1", "1", text} << true << false;
+        }
+    }
+
+    void automaticStepSettingsThatAreNoNumbers() { settingsThatAreNoNumbers(Machine::ModeAutomatic); }
 
     // The same run over a serial line with the link's own timing; its
     // result goes to the manual-test log.
