@@ -58,7 +58,7 @@ void mainForm::cmdTurnOnDcCurrentSrc_Click()
     const std::optional<float> level = checkedField(txtDcCurrentSrcSetting, kDcLevelField, lastDcLevel);
     if (!level)
         return;
-    setTag(cmdTurnOffDcCurrentSrc, QStringLiteral("1"));
+    setTag(cmdTurnOffDcCurrentSrc, QString::number(kFocusAfterCommandTag));
     ConsoleCommand::on(*this, myISrc)
         .ending(&CurrentSrc::enabled, [this](int errorCode, float measured) { return myISrc_enabled(errorCode, measured); })
         .send([this, level] { myISrc->enable(*level); });
@@ -67,7 +67,7 @@ void mainForm::cmdTurnOnDcCurrentSrc_Click()
 
 void mainForm::cmdTurnOffDcCurrentSrc_Click()
 {
-    setTag(cmdTurnOnDcCurrentSrc, QStringLiteral("1"));
+    setTag(cmdTurnOnDcCurrentSrc, QString::number(kFocusAfterCommandTag));
     ConsoleCommand::on(*this, myISrc)
         .ending(&CurrentSrc::disabled, [this] { return myISrc_disabled(); })
         .send([this] { myISrc->disable(); });
@@ -103,7 +103,7 @@ void mainForm::cmdTurnOnAcVoltageSrc_Click()
     lastAcAmplitude = *entries[0].value;
     lastAcFrequency = *entries[1].value;
     lastAcPhase = *entries[2].value;
-    setTag(cmdTurnOffAcVoltageSrc, QStringLiteral("1"));
+    setTag(cmdTurnOffAcVoltageSrc, QString::number(kFocusAfterCommandTag));
     ConsoleCommand::on(*this, myVSrc)
         .ending(&VoltageSrc::enabled, [this](int errorCode, float measured) { return myVSrc_enabled(errorCode, measured); })
         .send([this] { myVSrc->enable(lastAcAmplitude, lastAcFrequency, lastAcPhase); });
@@ -115,7 +115,7 @@ void mainForm::cmdTurnOffAcVoltageSrc_Click()
     if (!phase)
         return;
     lastAcPhase = *phase;
-    setTag(cmdTurnOnAcVoltageSrc, QStringLiteral("1"));
+    setTag(cmdTurnOnAcVoltageSrc, QString::number(kFocusAfterCommandTag));
     ConsoleCommand::on(*this, myVSrc)
         .ending(&VoltageSrc::disabled, [this] { return myVSrc_disabled(); })
         .send([this, phase] { myVSrc->disable(*phase); });
@@ -148,7 +148,7 @@ void mainForm::cmdPulseCurrent_Click()
     lastPulseIndefinite = indefinite;
     if (!indefinite)
         lastPulseDuration = *duration;
-    setTag(cmdPulseCurrent, QStringLiteral("1"));
+    setTag(cmdPulseCurrent, QString::number(kFocusAfterCommandTag));
     ConsoleCommand::on(*this, myISrc)
         .ending(&CurrentSrc::pulseCommandApplied, [this](int errorCode) { return myISrc_pulseCommandApplied(errorCode); })
         .send([this, level, onTime, offTime, duration] { myISrc->pulse(*level, *onTime, *offTime, *duration); });

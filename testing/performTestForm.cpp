@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QGuiApplication>
@@ -147,9 +148,15 @@ performTestForm::performTestForm()
     buildAutoStepOptions(setup);
     goAuto->addLayout(setup);
     goAuto->addWidget(lvAutoTestResults, 1);
+    // The buttons keep their own width and stand in the middle of the row,
+    // so the lone OK of a finished run is centred under the list.
     auto *goAutoButtons = new QHBoxLayout;
-    goAutoButtons->addWidget(cmdAutoTestButton);
-    goAutoButtons->addWidget(cmdCancelAutoTest);
+    goAutoButtons->addStretch(1);
+    for (QPushButton *b : {cmdAutoTestButton, cmdCancelAutoTest}) {
+        b->setMinimumWidth(px(1440));
+        goAutoButtons->addWidget(b);
+    }
+    goAutoButtons->addStretch(1);
     goAuto->addLayout(goAutoButtons);
 
     frameGetTripBandData = panel(this, QStringLiteral("frameGetTripBandData"), 4800, 2400);
@@ -417,10 +424,13 @@ void performTestForm::buildAutoStepOptions(QBoxLayout *into)
     chkDoStepModeAuto->setObjectName(QStringLiteral("chkDoStepModeAuto"));
     chkDoStepModeAuto->setTristate(true);
     grid->addWidget(chkDoStepModeAuto, 1, 0, 1, 2);
-    optFaultStyleAutoStepTest[0] = new QRadioButton(QStringLiteral("Overload"), f);
-    optFaultStyleAutoStepTest[1] = new QRadioButton(QStringLiteral("Ground Fault"), f);
-    grid->addWidget(optFaultStyleAutoStepTest[0], 2, 0);
-    grid->addWidget(optFaultStyleAutoStepTest[1], 2, 1);
+    auto *faults = new QGroupBox(QStringLiteral("Fault Type"), f);
+    auto *faultRow = new QHBoxLayout(faults);
+    optFaultStyleAutoStepTest[0] = new QRadioButton(QStringLiteral("Overload"), faults);
+    optFaultStyleAutoStepTest[1] = new QRadioButton(QStringLiteral("Ground Fault"), faults);
+    faultRow->addWidget(optFaultStyleAutoStepTest[0]);
+    faultRow->addWidget(optFaultStyleAutoStepTest[1]);
+    grid->addWidget(faults, 2, 0, 1, 2);
     const std::array<QString, 3> labels{QStringLiteral("Starting Ie: "), QStringLiteral("Incremental Increase:"),
                                         QStringLiteral("Ending Ie:")};
     for (int i = 0; i < 3; ++i) {
@@ -624,5 +634,4 @@ void performTestForm::showAutoTestsFinished()
 {
     cmdCancelAutoTest->hide();
     cmdAutoTestButton->setText(MessageTable::text(MsgId::kOk));
-    cmdAutoTestButton->move((frameGoAutoTest->width() - cmdAutoTestButton->width()) / 2, cmdAutoTestButton->y());
 }

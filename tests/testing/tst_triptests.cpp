@@ -186,13 +186,20 @@ Autopilot::Action startAutoTests(const QStringList &stepSettings = {})
 
 QStringList rowTexts(QTreeWidget *list);
 
-// Once the sequence is done: keeps the results list's rows, presses OK.
-Autopilot::Action takeResultsAndClose(QStringList *rows)
+// Once the sequence is done: keeps the results list's rows (and whether OK
+// stands alone in the middle of its panel), presses OK.
+Autopilot::Action takeResultsAndClose(QStringList *rows, bool *okCentredAlone = nullptr)
 {
     return [=](performTestForm *w) {
         if (w->cmdAutoTestButton->text() != QStringLiteral("OK") || !w->cmdAutoTestButton->isEnabled())
             return false;
         *rows = rowTexts(w->lvAutoTestResults);
+        if (okCentredAlone) {
+            const QRect ok = w->cmdAutoTestButton->geometry();
+            const int panelWidth = w->frameGoAutoTest->width();
+            *okCentredAlone = !w->cmdCancelAutoTest->isVisible() && ok.width() < panelWidth / 2
+                              && qAbs(ok.center().x() - panelWidth / 2) <= 1;
+        }
         Autopilot::press(w->cmdAutoTestButton);
         return true;
     };
@@ -790,11 +797,13 @@ private slots:
         const int tripsHeader = LogLines::fileContents(SingLineAutTstLog::instance()->fileSpec()).count("\r\n");
         Autopilot pilot(performTestForm::instance());
         QStringList seen;
+        bool okCentredAlone = false;
         pilot.then(startAutoTests());
-        pilot.then(takeResultsAndClose(&seen));
+        pilot.then(takeResultsAndClose(&seen, &okCentredAlone));
         open(Machine::ModeAutomatic, true);
         QVERIFY(!pilot.timedOut);
         QCOMPARE(pilot.messages, QStringList());
+        QVERIFY(okCentredAlone);
         QCOMPARE(seen.size(), rows.size());
         for (int i = 0; i < rows.size(); ++i) {
             const QStringList want = rows[i].split(u'|');
