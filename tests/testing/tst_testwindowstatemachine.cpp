@@ -13,6 +13,7 @@
 #include "records/tripBandLogger.h"
 #include "simkit/SimKitDevice.h"
 #include "support/CompletionRecorder.h"
+#include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
 #include "support/LogLines.h"
 #include "support/StringsDbFile.h"
@@ -220,13 +221,19 @@ private slots:
         QTest::newRow("B F2C with code and step") << "B handleFailedToComplete" << "T B F2C 2   256   4";
         QTest::newRow("T F2C shares the B tag") << "T handleFailedToComplete" << "T B F2C 2   256   4";
         QTest::newRow("B WV version only") << "B wrongDataVersionFromTestkit" << "T B WV  2";
+        QTest::newRow("B S+") << "B scannerStarted" << "T B S+  2";
+        QTest::newRow("B S-") << "B scannerStopped" << "T B S-  2";
         QTest::newRow("T AT+ with result") << "T automaticTestStartRequestIssued" << "T T AT+ 2  5";
+        QTest::newRow("T AT-") << "T automaticTestStopRequestIssued" << "T T AT- 2";
         QTest::newRow("T ACFG") << "T automaticTripTestCfgInfoObtained" << "T T ACFG 2";
         QTest::newRow("T ASTAT True") << "T automaticTripTestStatusObtained" << "T T ASTAT 2  True";
         QTest::newRow("T MSTAT False") << "T manualTripTestStatusObtained" << "T T MSTAT 2  False";
         QTest::newRow("T E with code") << "T errorAtTestkit" << "T T E   2   5";
         QTest::newRow("T WV version only") << "T wrongDataVersionFromTestkit" << "T T WV  3";
+        QTest::newRow("T MT+ with result") << "T manualTestStartRequestIssued" << "T T MT+ 2  5";
         QTest::newRow("T MT-") << "T manualTestStopRequestIssued" << "T T MT- 2";
+        QTest::newRow("T CTE with the last test error") << "T clearTestErrorCalled" << "T T CTE 2   0";
+        QTest::newRow("T TBDATA") << "T tripBandDataAcquired" << "T T TBDATA 2";
         QTest::newRow("delay timer") << "delay timer" << "T DTMR 2";
         QTest::newRow("poll timer") << "poll timer" << "T PTMR 2";
     }
@@ -407,10 +414,10 @@ private slots:
             f.machine.cmdCancelAutoTest_Click();
         QVERIFY(f.machine.cancelRequested());
         handlers().value(reply)(f.machine);
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
+        // Long enough for a request sent on the way to reach the kit.
+        EventLoopWait::passes();
         QCOMPARE(f.window.calls, (QStringList{QStringLiteral("lock"), QStringLiteral("unload")}));
-        QCOMPARE(kit.device().commandsReceived().size(), 0);
+        QCOMPARE(kit.device().transcript(), QStringList());
     }
 
     // The window's unload: service events stop arriving, both timers stop,
@@ -434,7 +441,8 @@ private slots:
         QSignalSpy trace(&machine, &Machine::traceLine);
         emit TestExecutionMgr::instance()->errorAtTestkit(7);
         QCOMPARE(trace.size(), 0);
-        QCOMPARE(kit.device().transcript().size(), 0);
+        EventLoopWait::passes();
+        QCOMPARE(kit.device().transcript(), QStringList());
     }
 
     // Trip band with no breaker handed in: 311 at load, no request, and the
@@ -452,8 +460,8 @@ private slots:
         QCOMPARE(window.messages,
                  QStringList{QStringLiteral("You must enter positive numeric value for settings on this page")});
         QVERIFY(!window.loaded);
-        QCoreApplication::processEvents();
-        QCOMPARE(kit.device().transcript().size(), 0);
+        EventLoopWait::passes();
+        QCOMPARE(kit.device().transcript(), QStringList());
     }
 
     // The first acquisition of each showing switches the log on, so a second
