@@ -5,6 +5,7 @@
 #include "link/BreakerParamsMgr.h"
 #include "platform/ProgramPaths.h"
 #include "records/AutoTestLogger.h"
+#include "records/GenPurposeFormatRoutines.h"
 #include "records/ManualTestLogger.h"
 #include "records/SingLineAutTstLog.h"
 #include "records/breaker.h"
@@ -313,12 +314,51 @@ Autopilot::Action readSettingsAndLeave(int mode, QStringList *shown)
 const QStringList kNoNumbers{QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("-inf"),
                              QStringLiteral("infinity"), QStringLiteral("1e40"), QString(), QStringLiteral("   ")};
 
-void setScanOption(KitConnection &kit, const QString &key, const QJsonValue &value)
+void setOption(KitConnection &kit, const QString &group, const QString &key, const QJsonValue &value)
 {
     QJsonObject &options = kit.device().scenario().options;
-    QJsonObject scan = options.value(QStringLiteral("breakerScan")).toObject();
-    scan.insert(key, value);
-    options.insert(QStringLiteral("breakerScan"), scan);
+    QJsonObject settings = options.value(group).toObject();
+    settings.insert(key, value);
+    options.insert(group, settings);
+}
+
+void setScanOption(KitConnection &kit, const QString &key, const QJsonValue &value)
+{
+    setOption(kit, QStringLiteral("breakerScan"), key, value);
+}
+
+void setTestRunOption(KitConnection &kit, const QString &key, const QJsonValue &value)
+{
+    setOption(kit, QStringLiteral("testRun"), key, value);
+}
+
+// The values the kit allows for one pick list, the others as they were.
+void setValidOptions(KitConnection &kit, int listId, const QJsonArray &values)
+{
+    const QJsonObject scan = kit.device().scenario().options.value(QStringLiteral("breakerScan")).toObject();
+    QJsonObject valid = scan.value(QStringLiteral("validOptions")).toObject();
+    valid.insert(QString::number(listId), values);
+    setScanOption(kit, QStringLiteral("validOptions"), valid);
+}
+
+// Every automatic test the kit runs ends with this trip time and status 7.
+void setAutomaticResult(KitConnection &kit, double tdActual)
+{
+    setTestRunOption(kit, QStringLiteral("automaticResult"),
+                     QJsonObject{{QStringLiteral("tdActual"), tdActual}, {QStringLiteral("errorCode"), 0},
+                                 {QStringLiteral("status"), 7}});
+}
+
+// Step mode with the given fault type (start, increment, end).
+Autopilot::Action startAutoSteps(const QStringList &stepSettings, bool groundFault)
+{
+    const Autopilot::Action start = startAutoTests(stepSettings);
+    return [=](performTestForm *w) {
+        if (!usable(w->frameGoAutoTest, w->cmdAutoTestButton))
+            return false;
+        w->optFaultStyleAutoStepTest[groundFault ? 1 : 0]->setChecked(true);
+        return start(w);
+    };
 }
 
 } // namespace
@@ -489,8 +529,9 @@ private slots:
         QTest::newRow("Ground Fault") << 3;
     }
 
-    // The next showing of the manual settings offers what the last accepted
-    // OK entered, the fault type among them.
+    // A later showing of the manual settings offers what the last accepted
+    // OK entered, the fault type among them, not what a cancelled showing
+    // in between was left with.
     void acceptedSettingsOfferedAgain()
     {
         QFETCH(int, fault);
@@ -508,6 +549,22 @@ private slots:
                 return enter(w);
             });
             pilot.then(cancelManualStartPanel());
+            open(Machine::ModeManual, true);
+            QVERIFY(!pilot.timedOut);
+            QVERIFY(pilot.allDone());
+        }
+        {
+            Autopilot pilot(performTestForm::instance());
+            pilot.then([&](performTestForm *w) {
+                if (!usable(w->frameManualTripTestSettings, w->cmdCfgManualTripTestCancel))
+                    return false;
+                for (QLineEdit *box : w->txtManualTripTestSetting)
+                    box->setText(QStringLiteral("3"));
+                w->chkDoStepModeManual->setCheckState(Qt::Unchecked);
+                manualFaultOptions(w)[(fault + 1) % 4]->setChecked(true);
+                Autopilot::press(w->cmdCfgManualTripTestCancel);
+                return true;
+            });
             open(Machine::ModeManual, true);
             QVERIFY(!pilot.timedOut);
             QVERIFY(pilot.allDone());
@@ -740,6 +797,44 @@ private slots:
         QVERIFY(!w->isLoaded());
     }
 
+    void lastMatchingEntryPreselected_data()
+    {
+        QTest::addColumn<int>("listId");
+        QTest::addColumn<QJsonArray>("values");
+        QTest::addColumn<int>("preselected");
+        // The scanned breaker: family 0, Io 1.0, Ir range 1 with Ir 0.9, tg 0.1.
+        QTest::newRow("byte list, family") << 0 << QJsonArray{0, 1, 0, 2} << 2;
+        QTest::newRow("number list, Io") << 7 << QJsonArray{1.0, 0.5, 1.0, 0.8} << 2;
+        QTest::newRow("a range's values, Ir")
+            << 8 << QJsonArray{QJsonArray{0.4, 0.6}, QJsonArray{0.9, 0.5, 0.9, 0.7}} << 2;
+        QTest::newRow("delay list, tg") << 19 << QJsonArray{0.1, 0.2, 0.1, -0.1} << 2;
+    }
+
+    // Where several entries show the breaker's present setting, the last of
+    // them is preselected.
+    void lastMatchingEntryPreselected()
+    {
+        QFETCH(int, listId);
+        QFETCH(QJsonArray, values);
+        QFETCH(int, preselected);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        setValidOptions(kit, listId, values);
+        // The values of a range are offered by the list after its ranges.
+        const int shownList = listId == 8 ? 9 : listId;
+        Autopilot pilot(performTestForm::instance());
+        QList<int> shown;
+        bool panelReached = false;
+        QMap<int, int> selected;
+        pilot.then(pickEveryListThenCancel(&shown, &panelReached, Pick::OkButton, &selected));
+        open(Machine::ModeAutomatic, false);
+        QVERIFY(!pilot.timedOut);
+        QVERIFY(panelReached);
+        QVERIFY(shown.contains(shownList));
+        QCOMPARE(selected.value(shownList, -1), preselected);
+        QCOMPARE(pilot.messages, QStringList());
+    }
+
     // A range index the kit reports past its ranges (and the fixed range
     // list keeps it so) leaves the value list empty: it is skipped, not read.
     void rangeIndexPastItsRanges()
@@ -830,6 +925,67 @@ private slots:
         QVERIFY(!w->isLoaded());
     }
 
+    // A kit that can test no band of the breaker: 333, and the window
+    // closes without starting a test.
+    void noTestableBand()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        setTestRunOption(kit, QStringLiteral("automaticConfig"), QJsonObject{{QStringLiteral("validTripTestMask"), 0}});
+        Autopilot pilot(performTestForm::instance(), 10000);
+        pilot.then(startAutoTests());
+        open(Machine::ModeAutomatic, true);
+        QCOMPARE(pilot.messages, QStringList{QStringLiteral("This Trip Unit/Breaker system configuration\t\r\nis not "
+                                                            "able to be tested using the Automatic Trip Tests. ")});
+        QVERIFY(!pilot.timedOut);
+        QCOMPARE(pilot.boxes, QStringList());
+        // Long enough for a start sent at the close to reach the kit.
+        EventLoopWait::passes();
+        QCOMPARE(blocksOf(kit, 305), 0);
+        QCOMPARE(lastCommand(kit), 308);
+        QVERIFY(!w->isLoaded());
+    }
+
+    void tripTimeShown_data()
+    {
+        QTest::addColumn<double>("tdActual");
+        QTest::addColumn<QString>("listed");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("measured: three places in both") << 0.25 << "0.250" << "0.250";
+        QTest::newRow("none measured (-1): --- listed, -1.000 logged") << -1.0 << "---" << "-1.000";
+    }
+
+    // The trip time the kit measured, in the results list and in the
+    // automatic-test log.
+    void tripTimeShown()
+    {
+        QFETCH(double, tdActual);
+        QFETCH(QString, listed);
+        QFETCH(QString, logged);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        setAutomaticResult(kit, tdActual);
+        AutoTestLogger *log = AutoTestLogger::instance();
+        log->setIsEnabled(true);
+        const qsizetype logBefore = LogLines::fileContents(log->fileSpec()).size();
+        Autopilot pilot(performTestForm::instance());
+        QStringList seen;
+        pilot.then(startAutoTests());
+        pilot.then(takeResultsAndClose(&seen));
+        open(Machine::ModeAutomatic, true);
+        log->setIsEnabled(false);
+        QVERIFY(!pilot.timedOut);
+        QCOMPARE(pilot.messages, QStringList());
+        // Long time, short time and instantaneous are tested.
+        QCOMPARE(seen.size(), 4);
+        for (const QString &row : seen.mid(0, 3))
+            QCOMPARE(row.split(u'|').value(4), listed);
+        const QByteArray logged3 = (logged + QStringLiteral("  ")
+                                    + GenPurposeFormatRoutines::formatTestStatus(0, 7) + QStringLiteral("\r\n"))
+                                       .toLatin1();
+        QCOMPARE(LogLines::fileContents(log->fileSpec()).mid(logBefore).count(logged3), 3);
+    }
+
     void automaticKitError_data()
     {
         QTest::addColumn<int>("code");
@@ -879,6 +1035,85 @@ private slots:
         QVERIFY2(seen.last().startsWith(QStringLiteral("Step   Ie: 6.|")), qPrintable(seen.last()));
     }
 
+    void stepResultOfItsBand_data()
+    {
+        QTest::addColumn<bool>("groundFault");
+        QTest::newRow("overload: the long-time result") << false;
+        QTest::newRow("ground fault: the ground-fault result") << true;
+    }
+
+    // A step test's result is read where the kit reports the band it ran:
+    // long time for overload, ground fault for a ground fault.
+    void stepResultOfItsBand()
+    {
+        QFETCH(bool, groundFault);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        setAutomaticResult(kit, 0.123);
+        Autopilot pilot(performTestForm::instance());
+        QStringList seen;
+        pilot.then(startAutoSteps({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2")}, groundFault));
+        pilot.then(takeResultsAndClose(&seen));
+        open(Machine::ModeAutomatic, true);
+        QVERIFY(!pilot.timedOut);
+        QCOMPARE(pilot.messages, QStringList());
+        QCOMPARE(pilot.boxes.value(0).section(u'|', 0, 0), groundFault ? "Ground Fault" : "Overload");
+        QCOMPARE(seen.size(), 1);
+        const QStringList row = seen.first().split(u'|');
+        QCOMPARE(row.value(0), QStringLiteral("Step   Ie: 2."));
+        QCOMPARE(row.value(4), QStringLiteral("0.123"));
+    }
+
+    void groundFaultOfferedWithIgAndTg_data()
+    {
+        QTest::addColumn<int>("protectionMask");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("neither Ig nor tg") << 0xE700 << false;
+        QTest::newRow("Ig only") << 0xE780 << false;
+        QTest::newRow("tg only") << 0xE740 << false;
+        QTest::newRow("Ig and tg") << 0xE7C0 << true;
+    }
+
+    // The step test offers Ground Fault only for a breaker with both ground-
+    // fault settings; without it Overload is selected, even when the last
+    // run saved a ground fault.
+    void groundFaultOfferedWithIgAndTg()
+    {
+        QFETCH(int, protectionMask);
+        QFETCH(bool, offered);
+        {
+            KitConnection kit(KitConnection::InMemory);
+            QVERIFY(kit.start());
+            Autopilot pilot(performTestForm::instance());
+            QStringList seen;
+            pilot.then(startAutoSteps({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2")}, true));
+            pilot.then(takeResultsAndClose(&seen));
+            open(Machine::ModeAutomatic, true);
+            QVERIFY(!pilot.timedOut);
+            QCOMPARE(seen.size(), 1);
+        }
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        kit.device().scenario().testFiles.first().breaker.protectionParamsMask = quint16(protectionMask);
+        Autopilot pilot(performTestForm::instance());
+        bool groundFaultShown = !offered;
+        bool groundFaultSelected = !offered;
+        pilot.then([&](performTestForm *w) {
+            if (!usable(w->frameGoAutoTest, w->cmdCancelAutoTest))
+                return false;
+            groundFaultShown = w->optFaultStyleAutoStepTest[1]->isVisible();
+            groundFaultSelected = !w->optFaultStyleAutoStepTest[0]->isChecked();
+            Autopilot::press(w->cmdCancelAutoTest);
+            return true;
+        });
+        open(Machine::ModeAutomatic, true);
+        QVERIFY(!pilot.timedOut);
+        QVERIFY(pilot.allDone());
+        QCOMPARE(quint16(BreakerParamsMgr::instance()->breaker().protectionParamsMask()), quint16(protectionMask));
+        QCOMPARE(groundFaultShown, offered);
+        QCOMPARE(groundFaultSelected, offered);
+    }
+
     void cancelStopsTheKitFirst_data()
     {
         QTest::addColumn<int>("mode");
@@ -921,11 +1156,11 @@ private slots:
         QCOMPARE(pilot.messages, QStringList());
         QCOMPARE(lastCommand(kit), stopCommand);
         QVERIFY(!w->isLoaded());
-        // Nothing arrives for the window afterwards.
-        const int blocks = kit.device().commandsReceived().size();
-        for (int i = 0; i < 5; ++i)
-            QCoreApplication::processEvents();
-        QCOMPARE(kit.device().commandsReceived().size(), blocks);
+        // Nothing goes out after the window has closed: long enough for a
+        // request sent then to reach the kit.
+        const QStringList atClose = kit.device().transcript();
+        EventLoopWait::passes();
+        QCOMPARE(kit.device().transcript(), atClose);
     }
 };
 
