@@ -12,6 +12,7 @@
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitRegisterLayout.h"
 #include "simkit/SimKitScenario.h"
+#include "support/EventLoopWait.h"
 #include "support/HiddenMainWindow.h"
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
@@ -847,8 +848,11 @@ private slots:
         QCOMPARE(driver.messageTexts.size(), (answer ? 1 : 0) + (purged ? 1 : 0));
         QCOMPARE(int(kit.device().scenario().testFiles.size()), filesBefore - (purged ? 1 : 0));
         QCOMPARE(view->menuEntryPurgeSingleFromTestKit->isEnabled(), !purged);
-        if (!answer)
-            QCOMPARE(kit.device().commandsReceived().size(), 0);
+        if (!purged) {
+            // Long enough for a request sent on the way to reach the kit.
+            EventLoopWait::passes();
+            QCOMPARE(kit.device().transcript(), QStringList());
+        }
     }
 
     // The main window's "From File..." with its dialog answered by the test:

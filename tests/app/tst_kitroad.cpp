@@ -14,6 +14,7 @@
 #include "platform/AnsiCodec.h"
 #include "platform/ProgramPaths.h"
 #include "simkit/SimKitDevice.h"
+#include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
 #include "testing/performTestForm.h"
@@ -369,7 +370,9 @@ private slots:
         ModalDriver driver(kDriverTimeoutMs);
         driver.answerMessageBox(QMessageBox::Cancel, QStringLiteral("Are you sure"));
         QVERIFY(!menuCmdProcessing::purgeTestFileFromTestkit(3));
-        QCOMPARE(kit->device().commandsReceived().size(), 0);
+        // Long enough for a request sent on the way to reach the kit.
+        EventLoopWait::passes();
+        QCOMPARE(kit->device().transcript(), QStringList());
     }
 
     // Refresh from the menu: the dialog stays up with the bar full until OK.
@@ -402,7 +405,8 @@ private slots:
         driver.answerMessageBox(QMessageBox::Cancel, QStringLiteral("may take several minutes"));
         menuCmdProcessing::refreshTestkitStrings();
         QVERIFY(driver.allHandled());
-        QCOMPARE(kit->device().transcript().size(), 0);
+        EventLoopWait::passes();
+        QCOMPARE(kit->device().transcript(), QStringList());
     }
 
     void aboutBoxSendsNothing()
@@ -412,7 +416,8 @@ private slots:
         menuCmdProcessing::showAboutBox();
         QVERIFY(driver.allHandled());
         QVERIFY(!frmSplash::instance()->lastOperationSuccessful());
-        QCOMPARE(kit->device().transcript().size(), 0);
+        EventLoopWait::passes();
+        QCOMPARE(kit->device().transcript(), QStringList());
     }
 };
 
