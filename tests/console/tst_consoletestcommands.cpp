@@ -12,6 +12,7 @@
 #include "records/breaker.h"
 #include "records/tripBandLogger.h"
 #include "simkit/SimKitDevice.h"
+#include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
 #include "support/LogLines.h"
 #include "support/ModalDriver.h"
@@ -235,12 +236,13 @@ private slots:
         ModalDriver driver(kScanWaitMs);
         driver.answerMessageBox(QMessageBox::Ok);
         console->findChild<QPushButton *>(buttonName)->click();
-        QCoreApplication::processEvents();
+        // Long enough for a request sent on the way to reach the kit.
+        EventLoopWait::passes();
 
         QVERIFY(driver.allHandled());
         QCOMPARE(driver.messageTexts, QStringList{kRefreshFirst});
         QCOMPARE(performTestForm::instance()->timesShown(), shownBefore);
-        QCOMPARE(device().transcript().size(), 0);
+        QCOMPARE(device().transcript(), QStringList());
         QVERIFY(console->mainAppTab->tabBar()->isEnabled());
         QCOMPARE(console->myTripUnitInfoScan->breakerScanState, int(TripUnitInfoScan::Idle));
     }

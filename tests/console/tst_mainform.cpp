@@ -11,6 +11,7 @@
 #include "records/SensorsLogger.h"
 #include "simkit/SimKitDevice.h"
 #include "support/CompletionRecorder.h"
+#include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
 #include "testing/performTestForm.h"
@@ -49,9 +50,10 @@ private slots:
         zentraPrCmdForm::instance()->unload();
 
         mainForm *console = mainForm::instance();
-        QCoreApplication::processEvents();
+        // Long enough for a request sent on the way to reach the kit.
+        EventLoopWait::passes();
 
-        QCOMPARE(kit.device().transcript().size(), 0);
+        QCOMPARE(kit.device().transcript(), QStringList());
         QVERIFY(!console->isVisible());
         QVERIFY(performTestForm::instance()->doQuickBreakerScan());
         QVERIFY(performTestForm::instance()->allowContinuousRunTests());

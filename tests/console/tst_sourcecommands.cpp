@@ -586,7 +586,9 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), next);
             QCOMPARE(box->text(), QStringLiteral("7"));
         }
-        QVERIFY(device().commandsReceived().isEmpty());
+        // Long enough for a request sent on the way to reach the kit.
+        EventLoopWait::passes();
+        QCOMPARE(device().transcript(), QStringList());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "platform/ProgramPaths.h"
 #include "simkit/SimKitDevice.h"
 #include "support/CompletionRecorder.h"
+#include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
 #include "support/StringsDbFile.h"
@@ -343,7 +344,9 @@ private slots:
         finish(driver);
         QCOMPARE(driver.messageTexts, QStringList{kRefreshQuestion});
         QCOMPARE(driver.log.size(), 1);
-        QVERIFY(device().commandsReceived().isEmpty());
+        // Long enough for a request sent on the way to reach the kit.
+        EventLoopWait::passes();
+        QCOMPARE(device().transcript(), QStringList());
         QVERIFY(testkitStringMgr::instance()->isFull());
         QCOMPARE(zentraPrCmdForm::instance()->cmdCompleteHandler, m_previousHandler.get());
     }
