@@ -379,6 +379,19 @@ private:
         w->showModal(nullptr);
     }
 
+    // A one-step series at Ie 2 with the given fault type, run to its end
+    // and closed with OK; no message box on the way.
+    void runOneAutoStep(bool groundFault, QStringList *rows, QStringList *boxes)
+    {
+        Autopilot pilot(performTestForm::instance());
+        pilot.then(startAutoSteps({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2")}, groundFault));
+        pilot.then(takeResultsAndClose(rows));
+        open(Machine::ModeAutomatic, true);
+        QVERIFY(!pilot.timedOut);
+        QCOMPARE(pilot.messages, QStringList());
+        *boxes = pilot.boxes;
+    }
+
     // Settings that are no numbers are refused with 335: the panel stays
     // with what was typed, nothing goes to the kit, and the next showing
     // offers what was saved before.
@@ -1050,14 +1063,10 @@ private slots:
         KitConnection kit(KitConnection::InMemory);
         QVERIFY(kit.start());
         setAutomaticResult(kit, 0.123);
-        Autopilot pilot(performTestForm::instance());
         QStringList seen;
-        pilot.then(startAutoSteps({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2")}, groundFault));
-        pilot.then(takeResultsAndClose(&seen));
-        open(Machine::ModeAutomatic, true);
-        QVERIFY(!pilot.timedOut);
-        QCOMPARE(pilot.messages, QStringList());
-        QCOMPARE(pilot.boxes.value(0).section(u'|', 0, 0), groundFault ? "Ground Fault" : "Overload");
+        QStringList boxes;
+        runOneAutoStep(groundFault, &seen, &boxes);
+        QCOMPARE(boxes.value(0).section(u'|', 0, 0), groundFault ? "Ground Fault" : "Overload");
         QCOMPARE(seen.size(), 1);
         const QStringList row = seen.first().split(u'|');
         QCOMPARE(row.value(0), QStringLiteral("Step   Ie: 2."));
@@ -1084,12 +1093,9 @@ private slots:
         {
             KitConnection kit(KitConnection::InMemory);
             QVERIFY(kit.start());
-            Autopilot pilot(performTestForm::instance());
             QStringList seen;
-            pilot.then(startAutoSteps({QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2")}, true));
-            pilot.then(takeResultsAndClose(&seen));
-            open(Machine::ModeAutomatic, true);
-            QVERIFY(!pilot.timedOut);
+            QStringList boxes;
+            runOneAutoStep(true, &seen, &boxes);
             QCOMPARE(seen.size(), 1);
         }
         KitConnection kit(KitConnection::InMemory);
