@@ -1,7 +1,7 @@
 // The console window's frame: its hidden load on the start-up road, the log
 // switches, the retry counts and the busy convention of its commands.
-#include "console/TripUnitInfoScan.h"
 #include "bus/ModbusRegisterControl.h"
+#include "console/TripUnitInfoScan.h"
 #include "console/mainForm.h"
 #include "link/BreakerParamsMgr.h"
 #include "link/TestkitSensors.h"
