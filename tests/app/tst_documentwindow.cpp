@@ -32,6 +32,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -325,6 +326,69 @@ void rerunRowAsNobody()
     QVERIFY2(rowPassed, "the row failed when run as nobody (its output is above)");
 }
 
+// Every modal window the program opens while it lives, noted as it is shown
+// and closed at once: a box nobody expected neither waits for a time-out
+// nor goes unseen.
+class ShownModals : public QObject
+{
+public:
+    ShownModals() { qApp->installEventFilter(this); }
+    ~ShownModals() override { qApp->removeEventFilter(this); }
+
+    // "class: text" of each, in order.
+    QStringList shown;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (event->type() != QEvent::Show || !w || !w->isWindow() || !w->isModal())
+            return false;
+        const auto *box = qobject_cast<QMessageBox *>(w);
+        shown << QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(": ")
+                     + (box ? box->text() : w->windowTitle());
+        QPointer<QWidget> window(w);
+        QTimer::singleShot(0, this, [window] {
+            if (auto *dialog = qobject_cast<QDialog *>(window.data()))
+                dialog->done(QDialog::Rejected);
+            else if (window)
+                window->close();
+        });
+        return false;
+    }
+};
+
+// The two document windows' places told apart by kind: each arrangement
+// leaves its own mark, whichever window it puts first.
+QString arrangementOf(const QMdiArea *area, const QList<QPoint> &placed)
+{
+    const QList<QMdiSubWindow *> windows = area->subWindowList();
+    const QRect view = area->viewport()->rect();
+    if (windows.size() != 2)
+        return QStringLiteral("%1 windows").arg(windows.size());
+    if (windows[1]->isMinimized()) {
+        const QRect icon = windows[1]->geometry();
+        const bool atBottomLeft = icon.x() == 0 && icon.bottom() == view.bottom();
+        return windows[0]->pos() == placed[0] && atBottomLeft ? QStringLiteral("icon at the bottom left")
+                                                               : QStringLiteral("other");
+    }
+    if (windows[0]->pos() == placed[0] && windows[1]->pos() == placed[1])
+        return QStringLiteral("as placed");
+    QRect a = windows[0]->geometry();
+    QRect b = windows[1]->geometry();
+    if (std::pair(b.y(), b.x()) < std::pair(a.y(), a.x()))
+        std::swap(a, b);
+    if (a.topLeft() == QPoint(0, 0) && b.x() > 0 && b.y() > 0 && a.intersects(b))
+        return QStringLiteral("cascaded");
+    if (a.topLeft() == QPoint(0, 0) && b.x() == 0 && b.y() == a.bottom() + 1 && a.width() == view.width()
+        && b.width() == view.width() && b.bottom() == view.bottom())
+        return QStringLiteral("one above the other");
+    if (a.topLeft() == QPoint(0, 0) && b.y() == 0 && b.x() == a.right() + 1 && a.height() == view.height()
+        && b.height() == view.height() && b.right() == view.right())
+        return QStringLiteral("side by side");
+    return QStringLiteral("other");
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(FileSetup)
@@ -360,6 +424,20 @@ private:
         view->setWindowTitle(caption);
         view->Tag = QStringLiteral("1");
         return view;
+    }
+
+    // Kit test files in slots 0 and 1, captioned "doc 0" and "doc 1", shown
+    // in the main window in that order; their frames.
+    static QList<QMdiSubWindow *> showTwoDocuments(MdiParent *main)
+    {
+        for (int slot : {0, 1}) {
+            TripTestDataView *view = MdiParent::testDataViews(slot);
+            view->displayTestFileFromTestkit(TkStoredTestFileData());
+            view->Tag = QString::number(slot);
+            view->setWindowTitle(QStringLiteral("doc %1").arg(slot));
+            main->showDocument(view);
+        }
+        return main->mdiArea()->subWindowList();
     }
 
     // Every file dialog answered with this path (or cancelled), counted.
@@ -517,18 +595,44 @@ private slots:
         QCOMPARE(reopened->txtAnnotate->toPlainText(), view->txtAnnotate->toPlainText());
     }
 
+    void cancelledSaveAsChangesNothing_data()
+    {
+        QTest::addColumn<bool>("named"); // the window has a file to save to
+        QTest::newRow("Save As in a window with a file") << true;
+        QTest::newRow("Save in a window without a name") << false;
+    }
+
+    // Cancelling the dialog is no failure: no box, no file written, the
+    // window's name, caption, Save mark and test file as they were.
     void cancelledSaveAsChangesNothing()
     {
-        TripTestDataView *view = kitView(automaticFile);
-        view->setWindowTitle(QStringLiteral("Feeder 9"));
+        QFETCH(bool, named);
+        const QString file = path(QStringLiteral("kept.vtf"));
+        const QByteArray old = pcFile(manualFile, QStringLiteral("the old comments")).fileContents();
+        QVERIFY(writeBytes(file, old));
+        TripTestDataView *view = named ? pcView(pcFile(automaticFile, QString()), file) : kitView(automaticFile);
+        if (!named)
+            view->setWindowTitle(QStringLiteral("Feeder 9"));
         view->Form_Activate();
+        view->txtAnnotate->setPlainText(QStringLiteral("not saved yet"));
+        const QString caption = view->windowTitle();
+        const QString record = view->testFile().serialization(0);
+        const QStringList filesBefore = QDir(folder->path()).entryList(QDir::Files);
         answerFileDialogs(std::nullopt);
-        ModalDriver driver(3000);
-        view->menuEntrySave->trigger();
+
+        ShownModals modals;
+        (named ? view->menuEntrySaveAs : view->menuEntrySave)->trigger();
+        EventLoopWait::passes();
+
         QCOMPARE(dialogsShown, 1);
+        QCOMPARE(modals.shown, QStringList());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(QDir(folder->path()).entryList(QDir::Files), filesBefore);
+        QCOMPARE(readAll(file), old);
+        QCOMPARE(view->currentFileName(), named ? file : QString());
+        QCOMPARE(view->windowTitle(), caption);
         QVERIFY(view->menuEntrySave->isEnabled());
-        QCOMPARE(view->windowTitle(), QStringLiteral("Feeder 9"));
-        QVERIFY(driver.log.isEmpty());
+        QCOMPARE(view->testFile().serialization(0), record);
     }
 
     void saveFailureKeepsTheOldFile_data()
@@ -981,20 +1085,120 @@ private slots:
         QCOMPARE(view->txtAnnotate->toPlainText(), QStringLiteral("second"));
     }
 
+    // Only the first activation takes the file name: a kit file saved under
+    // a name keeps it when the user goes to another window and back, and
+    // Save then writes there without asking.
+    void laterActivationsChangeNothing()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        MdiParent *main = loadMainWindowAfterFailedRoad(kit);
+        QVERIFY(main);
+        const QString opened = path(QStringLiteral("opened.vtf"));
+        TripTestDataView *fromKit = MdiParent::testDataViews(0);
+        fromKit->displayTestFileFromTestkit(TkStoredTestFileData());
+        fromKit->Tag = QStringLiteral("3");
+        fromKit->setWindowTitle(QStringLiteral("Feeder 9"));
+        main->showDocument(fromKit);
+        TripTestDataView *fromPc = MdiParent::testDataViews(1);
+        fromPc->displayTestFileFromPc(pcFile(automaticFile, QStringLiteral("as read")));
+        fromPc->Tag = QStringLiteral("1");
+        fromPc->setWindowTitle(opened);
+        main->showDocument(fromPc);
+        // What the first activation of each took.
+        QCOMPARE(fromKit->currentFileName(), QString());
+        QCOMPARE(fromPc->currentFileName(), opened);
+
+        const QString named = path(QStringLiteral("named.vtf"));
+        answerFileDialogs(named);
+        fromKit->menuEntrySaveAs->trigger();
+        QCOMPARE(fromKit->currentFileName(), named);
+        QVERIFY(!fromKit->menuEntrySave->isEnabled());
+        QVERIFY(!fromPc->menuEntrySave->isEnabled());
+
+        const auto state = [](const TripTestDataView *v) {
+            return QStringList{v->currentFileName(), v->windowTitle(), v->Tag,
+                               QString::number(v->menuEntrySave->isEnabled()),
+                               QString::number(v->menuEntryPurgeSingleFromTestKit->isEnabled()),
+                               v->testFile().serialization(0)};
+        };
+        const QStringList kitBefore = state(fromKit);
+        const QStringList pcBefore = state(fromPc);
+        QMdiArea *area = main->mdiArea();
+        for (TripTestDataView *next : {fromKit, fromPc, fromKit}) {
+            area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(next->parentWidget()));
+            QCOMPARE(area->activeSubWindow()->widget(), next);
+        }
+        QCOMPARE(state(fromKit), kitBefore);
+        QCOMPARE(state(fromPc), pcBefore);
+
+        fromKit->txtAnnotate->setPlainText(QStringLiteral("after coming back"));
+        fromKit->menuEntrySave->trigger();
+        QCOMPARE(dialogsShown, 1);
+        PcStoredTestFileData back;
+        back.readFile(named);
+        QCOMPARE(back.theTestComments(), QStringLiteral("after coming back"));
+
+        // Loaded again into the freed slot, a window takes its name anew.
+        fromPc->menuEntryExit->trigger();
+        QTRY_COMPARE(MdiParent::existingTestDataView(1), nullptr);
+        const QString other = path(QStringLiteral("other.vtf"));
+        TripTestDataView *again = MdiParent::testDataViews(1);
+        again->displayTestFileFromPc(pcFile(manualFile, QString()));
+        again->Tag = QStringLiteral("1");
+        again->setWindowTitle(other);
+        main->showDocument(again);
+        QCOMPARE(again->currentFileName(), other);
+    }
+
+    void windowEntriesArrangeByTheirCode_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("secondMinimised");
+        QTest::addColumn<QString>("arrangement");
+        QTest::newRow("Cascade: code 0") << "Cascade" << false << "cascaded";
+        QTest::newRow("Tile Horizontally: code 1") << "Tile Horizontally" << false << "one above the other";
+        QTest::newRow("Tile Vertically: code 2") << "Tile Vertically" << false << "side by side";
+        QTest::newRow("Arrange Icons: code 3") << "Arrange Icons" << true << "icon at the bottom left";
+    }
+
+    void windowEntriesArrangeByTheirCode()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, secondMinimised);
+        QFETCH(QString, arrangement);
+        KitConnection kit(KitConnection::InMemory);
+        MdiParent *main = loadMainWindowAfterFailedRoad(kit);
+        QVERIFY(main);
+        main->resize(1400, 900);
+        // Qt's area arranges nothing while it is hidden.
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const QList<QMdiSubWindow *> windows = showTwoDocuments(main);
+        QCOMPARE(windows.size(), 2);
+        if (secondMinimised)
+            windows[1]->showMinimized();
+        // Places no arrangement gives.
+        const QList<QPoint> placed = {QPoint(310, 25), QPoint(45, 170)};
+        for (int i = 0; i < 2; ++i)
+            windows[i]->move(placed[i]);
+        const QString before = arrangementOf(main->mdiArea(), placed);
+        QVERIFY2(before != arrangement, qPrintable(before));
+
+        QAction *chosen = nullptr;
+        for (QAction *a : MdiParent::existingTestDataView(0)->menus().at(1)->actions())
+            chosen = a->text() == entry ? a : chosen;
+        QVERIFY(chosen);
+        chosen->trigger();
+        QCOMPARE(arrangementOf(main->mdiArea(), placed), arrangement);
+    }
+
     void windowMenuArrangesTheDocuments()
     {
         KitConnection kit(KitConnection::InMemory);
         MdiParent *main = loadMainWindowAfterFailedRoad(kit);
         QVERIFY(main);
         main->resize(1400, 900);
-        for (int slot : {0, 1}) {
-            TripTestDataView *view = MdiParent::testDataViews(slot);
-            view->displayTestFileFromTestkit(TkStoredTestFileData());
-            view->Tag = QString::number(slot);
-            view->setWindowTitle(QStringLiteral("doc %1").arg(slot));
-            main->showDocument(view);
-        }
-        const QList<QMdiSubWindow *> windows = main->mdiArea()->subWindowList();
+        const QList<QMdiSubWindow *> windows = showTwoDocuments(main);
         QCOMPARE(windows.size(), 2);
         MdiParent::existingTestDataView(1)->menuEntryTileVertically->trigger();
         QCOMPARE(windows[0]->y(), 0);

@@ -1,5 +1,6 @@
 // The console window's frame: its hidden load on the start-up road, the log
 // switches, the retry counts and the busy convention of its commands.
+#include "bus/ModbusRegisterControl.h"
 #include "console/TripUnitInfoScan.h"
 #include "console/mainForm.h"
 #include "link/BreakerParamsMgr.h"
@@ -7,6 +8,7 @@
 #include "link/genModbusReadWriteForm.h"
 #include "link/zentraPrCmdForm.h"
 #include "platform/ProgramPaths.h"
+#include "platform/VersionInfo.h"
 #include "records/MaintenanceLogger.h"
 #include "records/SensorsLogger.h"
 #include "simkit/SimKitDevice.h"
@@ -14,6 +16,7 @@
 #include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
+#include "support/ScriptedRegisterBus.h"
 #include "testing/performTestForm.h"
 #include "windowing/disableSysClose.h"
 
@@ -103,6 +106,86 @@ private slots:
                                 "Retries Getting Zentra Command Return Status: 0\r\n"
                                 "Retries Getting Fixed Return Data: 0\r\n"
                                 "Retries Getting Variable-Length Return Data: 0"));
+    }
+
+    // Every step of one request is retried a number of times of its own, so
+    // a line that reads another step's counter shows another number; the
+    // write-access steps 1 and 3 have counts of their own too and appear
+    // nowhere.
+    void retryCountsNameTheirSteps()
+    {
+        mainForm *console = mainForm::instance();
+        for (int step = 0; step < zentraPrCmdForm::StepCount; ++step)
+            QCOMPARE(zentraPrCmdForm::instance()->retryCountCumulative(step), 0);
+        const int failuresPerStep[zentraPrCmdForm::StepCount] = {1, 6, 2, 0, 3, 4, 5};
+        {
+            ScriptedRegisterBus bus;
+            int failed[zentraPrCmdForm::StepCount] = {};
+            bus.setResponder([&](const RegisterTransaction &t) -> ScriptedRegisterBus::Answer {
+                int step = ScriptedRegisterBus::stepOf(t);
+                // Both replies come from one buffer; the fixed part is one register here.
+                if (step == zentraPrCmdForm::StepFixedReply && t.count > 1)
+                    step = zentraPrCmdForm::StepVariableReply;
+                if (failed[step] < failuresPerStep[step]) {
+                    ++failed[step];
+                    return {256, {}};
+                }
+                if (step == zentraPrCmdForm::StepGetResult)
+                    return {0, {1, 0}};
+                if (step == zentraPrCmdForm::StepFixedReply)
+                    return {0, {2}};
+                if (step == zentraPrCmdForm::StepVariableReply)
+                    return {0, {2, 3, 7}};
+                return {};
+            });
+            zentraPrCmdForm::setDelayOverrideForTests(0);
+            const auto realDelays = qScopeGuard([] { zentraPrCmdForm::setDelayOverrideForTests(std::nullopt); });
+            CompletionRecorder recorder;
+            zentraPrCmdForm *link = zentraPrCmdForm::instance();
+            link->cmdCompleteHandler = &recorder;
+            // Command 294 has a fixed and a variable reply, so all seven steps run.
+            const int command[] = {294, 2, 1};
+            ModbusRegisterControl *block = link->protectedCmdAS();
+            block->setRegisterCount(3);
+            for (int i = 0; i < 3; ++i)
+                block->setRegisterValue(i, command[i]);
+            link->sendCmd(true);
+            const bool ended = recorder.waitForOutcome();
+            link->cmdCompleteHandler = nullptr;
+            QVERIFY(ended);
+            QCOMPARE(recorder.completions, 1);
+        }
+        for (int step = 0; step < zentraPrCmdForm::StepCount; ++step)
+            QCOMPARE(zentraPrCmdForm::instance()->retryCountCumulative(step), failuresPerStep[step]);
+
+        QString boxTitle;
+        QMessageBox::StandardButtons boxButtons;
+        ModalDriver driver(5000);
+        driver.expect(QStringLiteral("retry counts"), [&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box)
+                return false;
+            driver.messageTexts << box->text();
+            boxTitle = box->windowTitle();
+            boxButtons = box->standardButtons();
+            box->button(QMessageBox::Ok)->click();
+            return true;
+        });
+        console->mnuRetryCounts->trigger();
+        QVERIFY2(driver.allHandled(), qPrintable(driver.pending()));
+
+        QCOMPARE(driver.messageTexts.size(), 1);
+        const QStringList expected = {
+            QStringLiteral("Retries Getting Semaphore: 1"),
+            QStringLiteral("Retries Sending Command: 2"),
+            QStringLiteral("Retries Getting Zentra Command Return Status: 3"),
+            QStringLiteral("Retries Getting Fixed Return Data: 4"),
+            QStringLiteral("Retries Getting Variable-Length Return Data: 5"),
+        };
+        QCOMPARE(driver.messageTexts[0].split(QStringLiteral("\r\n")), expected);
+        QCOMPARE(driver.messageTexts[0], expected.join(QStringLiteral("\r\n")));
+        QCOMPARE(boxButtons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QCOMPARE(boxTitle, VersionInfo::applicationTitle());
     }
 
     void logSwitch_data()

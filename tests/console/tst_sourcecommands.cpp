@@ -275,6 +275,26 @@ private slots:
         QCOMPARE(console->focusWidget(), voltage ? console->cmdTurnOnAcVoltageSrc : console->cmdTurnOnDcCurrentSrc);
     }
 
+    // The two source lines tell what the last command did; they go each
+    // time tab 1 is selected, and only then.
+    void selectingTabOneHidesBothSourceLines()
+    {
+        selectTab(kSetPowerSourceTab);
+        console->txtAcVoltageSrcPhaseSetting->setText(QStringLiteral("90"));
+        press(console->cmdTurnOffDcCurrentSrc, 0);
+        press(console->cmdTurnOffAcVoltageSrc, 0);
+        QLabel *const lines[] = {console->lblCurrentSourceEnabledStatus, console->lblVoltageSourceEnabledStatus};
+        for (QLabel *line : lines)
+            QVERIFY2(line->isVisible(), qPrintable(line->objectName()));
+
+        console->mainAppTab->setCurrentIndex(kRunTestsTab);
+        for (QLabel *line : lines)
+            QVERIFY2(!line->isHidden(), qPrintable(line->objectName()));
+        console->mainAppTab->setCurrentIndex(kSetPowerSourceTab);
+        for (QLabel *line : lines)
+            QVERIFY2(!line->isVisible(), qPrintable(line->objectName()));
+    }
+
     // Every numeric box: accepted values reach the kit; a rejected one names
     // the field and its bounds, gets its kept value back and sends nothing.
     void fieldBounds_data()

@@ -29,11 +29,11 @@ using Block = QVector<quint16>;
 
 enum Op {
     // CurrentSrc
-    CurrentOn1_5A,
+    CurrentOn1_6A,
     CurrentOff,
     PulseWithoutEnd,
     // VoltageSrc
-    VoltageOn120V,
+    VoltageOn110_4V,
     VoltageOff90Degrees,
     PresentVoltage60Hz,
     // testkitToggleOptions
@@ -70,6 +70,12 @@ QVector<float> powersOfTwo(int n, float factor = 1.0f)
     for (int i = 0; i < n; ++i)
         values.append(factor * float(1 << i));
     return values;
+}
+
+// A Single as the event log writes it: widened to a double, every digit.
+QString single(float value)
+{
+    return QVariant(value).toString();
 }
 
 } // namespace
@@ -113,10 +119,10 @@ private:
     void start(Op op)
     {
         switch (op) {
-        case CurrentOn1_5A: m_current->enable(1.5f); break;
+        case CurrentOn1_6A: m_current->enable(1.6f); break;
         case CurrentOff: m_current->disable(); break;
         case PulseWithoutEnd: m_current->pulse(1.5f, 1.0f, 2.0f, -1.0f); break;
-        case VoltageOn120V: m_voltage->enable(120.0f, 60.0f, 90.0f); break;
+        case VoltageOn110_4V: m_voltage->enable(110.4f, 60.0f, 90.0f); break;
         case VoltageOff90Degrees: m_voltage->disable(90.0f); break;
         case PresentVoltage60Hz: m_voltage->getVoltage(60.0f); break;
         case PowerSrcAccuracyOn: m_options->enablePowerSrcAccuracy(); break;
@@ -184,14 +190,14 @@ private slots:
         QTest::addColumn<int>("op");
         QTest::addColumn<Block>("block");
 
-        QTest::newRow("current on at 1.5 A") << int(CurrentOn1_5A) << Block{0x00C9, 0x0004, 0x0001, 0x3FC0, 0x0000};
+        QTest::newRow("current on at 1.6 A") << int(CurrentOn1_6A) << Block{0x00C9, 0x0004, 0x0001, 0x3FCC, 0xCCCD};
         QTest::newRow("current off") << int(CurrentOff) << Block{0x00CA, 0x0002, 0x0001};
         QTest::newRow("pulse train 1.5 A, 1 s on, 2 s off, without end")
             << int(PulseWithoutEnd)
             << Block{0x0117, 0x000A, 0x0001, 0x3FC0, 0x0000, 0x3F80, 0x0000, 0x4000, 0x0000, 0xBF80, 0x0000};
-        QTest::newRow("voltage on at 120 V, 60 Hz, 90 degrees")
-            << int(VoltageOn120V)
-            << Block{0x00CC, 0x0008, 0x0001, 0x42F0, 0x0000, 0x4270, 0x0000, 0x42B4, 0x0000};
+        QTest::newRow("voltage on at 110.4 V, 60 Hz, 90 degrees")
+            << int(VoltageOn110_4V)
+            << Block{0x00CC, 0x0008, 0x0001, 0x42DC, 0xCCCD, 0x4270, 0x0000, 0x42B4, 0x0000};
         QTest::newRow("voltage off at 90 degrees")
             << int(VoltageOff90Degrees) << Block{0x00CD, 0x0004, 0x0001, 0x42B4, 0x0000};
         QTest::newRow("present voltage at 60 Hz")
@@ -243,7 +249,7 @@ private slots:
     // Each call sends its own arguments only, never what an earlier call left.
     void voltageCallsSendOnlyTheirOwnArguments()
     {
-        run(VoltageOn120V);
+        run(VoltageOn110_4V);
         run(VoltageOff90Degrees);
         run(PresentVoltage60Hz);
         QCOMPARE(device().commandsReceived().mid(1),
@@ -262,25 +268,28 @@ private slots:
         const QVector<int> none;
 
         // Sources: the status word and the level measured, whatever the status.
+        // Every level read has a low word that is not zero (1.6 A and 110.4 V
+        // asked for, 1.2 A and 82.8 V read 25 % low): a service that took
+        // only the first register, or the two the wrong way round, shows.
         const QByteArray currentLow = R"({"sources": {"current": {"status": 7, "measuringErrorPercent": -25}}})";
         const QByteArray voltageLow = R"({"sources": {"voltage": {"status": 5, "measuringErrorPercent": -25}}})";
-        QTest::newRow("current on") << exact << none << int(CurrentOn1_5A) << QStringList{"enabled(0,1.5)"} << 1;
+        QTest::newRow("current on") << exact << none << int(CurrentOn1_6A) << QStringList{"enabled(0," + single(1.6f) + ")"} << 1;
         QTest::newRow("current on: status 7 still carries the level")
-            << currentLow << none << int(CurrentOn1_5A) << QStringList{"enabled(7,1.125)"} << 1;
+            << currentLow << none << int(CurrentOn1_6A) << QStringList{"enabled(7," + single(1.2f) + ")"} << 1;
         QTest::newRow("current off reads no reply")
             << exact << none << int(CurrentOff) << QStringList{"disabled"} << 0;
         QTest::newRow("pulse train: the status word")
             << QByteArray(R"({"sources": {"pulseStatus": 3}})") << none << int(PulseWithoutEnd)
             << QStringList{"pulseCommandApplied(3)"} << 1;
         QTest::newRow("voltage on: status 5 still carries the level")
-            << voltageLow << none << int(VoltageOn120V) << QStringList{"enabled(5,90)"} << 1;
+            << voltageLow << none << int(VoltageOn110_4V) << QStringList{"enabled(5," + single(82.8f) + ")"} << 1;
         QTest::newRow("voltage off reads no reply")
             << exact << none << int(VoltageOff90Degrees) << QStringList{"disabled"} << 0;
         QTest::newRow("present voltage while on")
-            << voltageLow << QVector<int>{int(VoltageOn120V)} << int(PresentVoltage60Hz)
-            << QStringList{"presentVLevelObtained(90)"} << 1;
+            << voltageLow << QVector<int>{int(VoltageOn110_4V)} << int(PresentVoltage60Hz)
+            << QStringList{"presentVLevelObtained(" + single(82.8f) + ")"} << 1;
         QTest::newRow("present voltage once off")
-            << voltageLow << QVector<int>{int(VoltageOn120V), int(VoltageOff90Degrees)} << int(PresentVoltage60Hz)
+            << voltageLow << QVector<int>{int(VoltageOn110_4V), int(VoltageOff90Degrees)} << int(PresentVoltage60Hz)
             << QStringList{"presentVLevelObtained(0)"} << 1;
 
         // Kit options and restoring a calibration: the completed command.
@@ -337,10 +346,13 @@ private slots:
         QTest::newRow("Zentrabus counters in order")
             << QByteArray(R"({"busStatistics": {"zentrabus": [9, 8, 7, "0x8000"]}})") << none
             << int(ZentrabusStats) << QStringList{"zentrabusStatsObtained(9,8,7,-32768)"} << 1;
+        // Both readings with a low word of their own, as for the sources.
         QTest::newRow("sensors: the mask asked for, signed temperature, trip voltage up to 65535")
             << QByteArray(R"({"sensors": {"tempCelsius": -5, "tripVoltageMv": "0xFFFF",
-                                          "dcCurrentAmps": 1.5, "acVoltageVrms": 120}})")
-            << none << int(AllSensorsAt60Hz) << QStringList{"sensorMeasurementsObtained(15,-5,65535,1.5,120)"} << 1;
+                                          "dcCurrentAmps": 1.2345678, "acVoltageVrms": 123.456}})")
+            << none << int(AllSensorsAt60Hz)
+            << QStringList{"sensorMeasurementsObtained(15,-5,65535," + single(1.2345678f) + "," + single(123.456f) + ")"}
+            << 1;
         QTest::newRow("switches read 0x0801")
             << QByteArray(R"({"switches": "0x0801"})") << none << int(ReadSwitches)
             << QStringList{"readFinished(2049)"} << 1;
@@ -380,7 +392,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("event");
         QTest::newRow("current source: the kit's result code")
-            << int(CurrentOn1_5A) << "kit-result=18,cmd=201" << "handleFailedToComplete(16402,201)";
+            << int(CurrentOn1_6A) << "kit-result=18,cmd=201" << "handleFailedToComplete(16402,201)";
         QTest::newRow("voltage source: no reply to the result read")
             << int(PresentVoltage60Hz) << "no-reply,cmd=216,step=4" << "handleFailedToComplete(256,4)";
         QTest::newRow("option: the kit refuses the command block")

@@ -207,17 +207,25 @@ private slots:
 
     void configurationFillsTheFourElementsInPlace()
     {
-        TripTestConfig &groundFault = service->automaticTripTestCfgObject(3);
+        // Taken before the reply: the elements are filled where they stand.
+        const TripTestConfig *elements[4];
+        for (int band = 0; band < 4; ++band)
+            elements[band] = &service->automaticTripTestCfgObject(band);
+        // No value has a low word of 0, so each one's second register counts.
+        const auto irms = [](int band) { return 100.1f * float(band + 1); };
+        const auto tdMin = [](int band) { return 0.1f * float(band + 1); };
+        const auto tdMax = [](int band) { return 1.1f * float(band + 1); };
         Registers reply{0, 1, 0xF000};
         for (int band = 0; band < 4; ++band)
-            reply += floatRegs(100.0f * (band + 1)) + floatRegs(0.1f * (band + 1)) + floatRegs(band + 1.0f);
+            reply += floatRegs(irms(band)) + floatRegs(tdMin(band)) + floatRegs(tdMax(band));
         kit->setReply(308, reply);
         runToEvent(AutoConfig);
         QCOMPARE(events->events, QStringList{"automaticTripTestCfgInfoObtained(-4096)"});
-        QCOMPARE(groundFault.Irms(), 400.0f);
-        QCOMPARE(groundFault.tdMin(), 0.4f);
-        QCOMPARE(groundFault.tdMax(), 4.0f);
-        QCOMPARE(service->automaticTripTestCfgObject(0).tdMin(), 0.1f);
+        for (int band = 0; band < 4; ++band) {
+            QCOMPARE(elements[band]->Irms(), irms(band));
+            QCOMPARE(elements[band]->tdMin(), tdMin(band));
+            QCOMPARE(elements[band]->tdMax(), tdMax(band));
+        }
     }
 
     void statusDoubleRead_data()
@@ -248,10 +256,10 @@ private slots:
         const Registers first = Registers{0, 1, 1} + floatRegs(1.0f) + Registers{0, 0x0500};
         // A not-done reply carries a value no other row uses, to show it is not taken.
         Registers second = Registers{0, 1, secondSaysDone ? quint16(1) : quint16(0)}
-                           + floatRegs(secondSaysDone ? 2.5f : 4.25f)
+                           + floatRegs(secondSaysDone ? 2.45f : 4.25f)
                            + Registers{0, 0x0700};
         if (automatic)
-            second += floatRegs(3.5f) + Registers{0, 0x0800} + floatRegs(0) + Registers{0, 0}
+            second += floatRegs(3.45f) + Registers{0, 0x0800} + floatRegs(0) + Registers{0, 0}
                       + floatRegs(-1.0f) + Registers{0xFFF6, 0x0A00};
         kit->queueReply(id, first);
         kit->queueReply(id, second);
@@ -264,17 +272,17 @@ private slots:
         QCOMPARE(events->events, QStringList{name.arg(int(secondSaysDone))});
 
         if (automatic) {
-            QCOMPARE(longTime.tdActual(), secondSaysDone ? 2.5f : -5.0f);
+            QCOMPARE(longTime.tdActual(), secondSaysDone ? 2.45f : -5.0f);
             if (secondSaysDone) {
                 QCOMPARE(int(longTime.status()), 7);
-                QCOMPARE(service->automaticTripTestDataObject(1).tdActual(), 3.5f);
+                QCOMPARE(service->automaticTripTestDataObject(1).tdActual(), 3.45f);
                 QCOMPARE(int(service->automaticTripTestDataObject(3).errorCode()), -10);
                 QCOMPARE(int(service->automaticTripTestDataObject(3).status()), 10);
             }
         } else {
             QVERIFY(manual);
             if (secondSaysDone) {
-                QCOMPARE(manual->tdActual(), 2.5f);
+                QCOMPARE(manual->tdActual(), 2.45f);
                 QCOMPARE(int(manual->status()), 7);
             } else {
                 // Neither the first done reply nor the not-done one is taken.
@@ -303,7 +311,7 @@ private slots:
         connect(service, &TestExecutionMgr::manualTripTestStatusObtained, context,
                 [&handedOut](bool, TripTestData *d) { handedOut = d; });
 
-        const Registers done = Registers{0, 1, 1} + floatRegs(2.5f) + Registers{0xFFF6, 0x0700};
+        const Registers done = Registers{0, 1, 1} + floatRegs(2.45f) + Registers{0xFFF6, 0x0700};
         kit->queueReply(304, done);
         kit->queueReply(304, done);
         runToEvent(ManualStatus);
@@ -311,7 +319,7 @@ private slots:
         QVERIFY(handedOut);
         TripTestData *const first = handedOut;
         const TripTestData before = *first;
-        QCOMPARE(before.tdActual(), 2.5f);
+        QCOMPARE(before.tdActual(), 2.45f);
         QCOMPARE(int(before.errorCode()), -10);
         QCOMPARE(int(before.status()), 7);
 

@@ -179,7 +179,8 @@ private:
     {
         // registers: what the field gives on write, in the bits of mask (the
         // mask covers the first register; later ones are whole). On read the
-        // other bits hold junk that must not leak into the field.
+        // other bits hold junk that must not leak into the field. No Single
+        // has a low word of 0, so each one's second register counts.
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QVector<quint16>>("registers");
@@ -207,19 +208,19 @@ private:
         QTest::newRow("serialNum: 4-8, empty")
             << "serialNum" << 4 << QVector<quint16>{0x0000, 0x0000, 0x0000, 0x0000, 0x0000} << quint16(0xFFFF)
             << QVariant(QString());
-        QTest::newRow("hwVersion: 9-10") << "hwVersion" << 9 << QVector<quint16>{0x3FC0, 0x0000} << quint16(0xFFFF) << single(0x3FC00000);
-        QTest::newRow("fwVersion: 11-12") << "fwVersion" << 11 << QVector<quint16>{0x4010, 0x0000} << quint16(0xFFFF) << single(0x40100000);
-        QTest::newRow("InVal: 13-14") << "InVal" << 13 << QVector<quint16>{0x43C8, 0x0000} << quint16(0xFFFF) << single(0x43C80000);
+        QTest::newRow("hwVersion: 9-10") << "hwVersion" << 9 << QVector<quint16>{0x3FCC, 0xCCCD} << quint16(0xFFFF) << single(0x3FCCCCCD);
+        QTest::newRow("fwVersion: 11-12") << "fwVersion" << 11 << QVector<quint16>{0x4013, 0x3333} << quint16(0xFFFF) << single(0x40133333);
+        QTest::newRow("InVal: 13-14") << "InVal" << 13 << QVector<quint16>{0x43C8, 0x3333} << quint16(0xFFFF) << single(0x43C83333);
         QTest::newRow("IoVal: 15-16, high word first") << "IoVal" << 15 << QVector<quint16>{0x3F4C, 0xCCCD} << quint16(0xFFFF) << single(0x3F4CCCCD);
         QTest::newRow("IrRangeIndexVal: 17") << "IrRangeIndexVal" << 17 << QVector<quint16>{0xFFFE} << quint16(0xFFFF) << integer(-2);
         QTest::newRow("idmtlVal: 18, low byte") << "idmtlVal" << 18 << QVector<quint16>{0x0003} << quint16(0x00FF) << byte(3);
-        QTest::newRow("IrVal: 19-20") << "IrVal" << 19 << QVector<quint16>{0x3F80, 0x0000} << quint16(0xFFFF) << single(0x3F800000);
-        QTest::newRow("trVal: 21-22") << "trVal" << 21 << QVector<quint16>{0x3F00, 0x0000} << quint16(0xFFFF) << single(0x3F000000);
-        QTest::newRow("ImVal: 23-24") << "ImVal" << 23 << QVector<quint16>{0x40C0, 0x0000} << quint16(0xFFFF) << single(0x40C00000);
-        QTest::newRow("IsdVal: 25-26") << "IsdVal" << 25 << QVector<quint16>{0x4040, 0x0000} << quint16(0xFFFF) << single(0x40400000);
+        QTest::newRow("IrVal: 19-20") << "IrVal" << 19 << QVector<quint16>{0x3F66, 0x6666} << quint16(0xFFFF) << single(0x3F666666);
+        QTest::newRow("trVal: 21-22") << "trVal" << 21 << QVector<quint16>{0x3F0C, 0xCCCD} << quint16(0xFFFF) << single(0x3F0CCCCD);
+        QTest::newRow("ImVal: 23-24") << "ImVal" << 23 << QVector<quint16>{0x40C3, 0x3333} << quint16(0xFFFF) << single(0x40C33333);
+        QTest::newRow("IsdVal: 25-26") << "IsdVal" << 25 << QVector<quint16>{0x4053, 0x3333} << quint16(0xFFFF) << single(0x40533333);
         QTest::newRow("tsdVal: 27-28, negative") << "tsdVal" << 27 << QVector<quint16>{0xBE4C, 0xCCCD} << quint16(0xFFFF) << single(0xBE4CCCCD);
         QTest::newRow("IiRangeIndexVal: 29") << "IiRangeIndexVal" << 29 << QVector<quint16>{0x0002} << quint16(0xFFFF) << integer(2);
-        QTest::newRow("IiVal: 31-32") << "IiVal" << 31 << QVector<quint16>{0x4120, 0x0000} << quint16(0xFFFF) << single(0x41200000);
+        QTest::newRow("IiVal: 31-32") << "IiVal" << 31 << QVector<quint16>{0x4121, 0x999A} << quint16(0xFFFF) << single(0x4121999A);
         QTest::newRow("IgRangeIndexVal: 33, -32768") << "IgRangeIndexVal" << 33 << QVector<quint16>{0x8000} << quint16(0xFFFF) << integer(-32768);
         QTest::newRow("IgVal: 35-36") << "IgVal" << 35 << QVector<quint16>{0x3E4C, 0xCCCD} << quint16(0xFFFF) << single(0x3E4CCCCD);
         QTest::newRow("tgVal: 37-38") << "tgVal" << 37 << QVector<quint16>{0xBDCC, 0xCCCD} << quint16(0xFFFF) << single(0xBDCCCCCD);

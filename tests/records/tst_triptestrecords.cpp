@@ -130,6 +130,8 @@ private slots:
                                                      << 0x00000000u << 0 << 255;
         QTest::newRow("negative error code") << QVector<quint16>{0xBF80, 0x0000, 0xFF85, 0x0A00}
                                              << 0xBF800000u << -123 << 10;
+        QTest::newRow("0.1 s: the low word counts") << QVector<quint16>{0x3DCC, 0xCCCD, 0x0000, 0x0700}
+                                                    << 0x3DCCCCCDu << 0 << 7;
     }
 
     void dataFromTestkit()

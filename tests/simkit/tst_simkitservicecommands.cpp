@@ -22,7 +22,8 @@ QJsonObject json(const QByteArray &text)
 }
 
 // Blocks used before the command under test.
-const Words kVoltageOn120V{0x00CC, 0x0008, 0x0001, 0x42F0, 0x0000, 0x4270, 0x0000, 0x0000, 0x0000};
+// 110.4 V: a level whose low word is not zero, as 82.8 V, 25 % lower.
+const Words kVoltageOn110_4V{0x00CC, 0x0008, 0x0001, 0x42DC, 0xCCCD, 0x4270, 0x0000, 0x0000, 0x0000};
 const Words kVoltageOff{0x00CD, 0x0004, 0x0001, 0x0000, 0x0000};
 const Words kPresentVoltage60Hz{0x00D8, 0x0004, 0x0001, 0x4270, 0x0000};
 const Words kReadSwitches{0x0112, 0x0002, 0x0001};
@@ -53,17 +54,19 @@ void TestSimKitServiceCommands::replies_data()
     const QByteArray current = R"({"sources": {"current": {"status": 7, "measuringErrorPercent": -25}}})";
     const QByteArray voltage = R"({"sources": {"voltage": {"measuringErrorPercent": -25}}})";
 
-    // Sources: the status word, then the level measured.
+    // Sources: the status word, then the level measured. The levels have
+    // low words that are not zero (1.6 A reads 1.2 A), so both registers of
+    // each count, in the request and in the reply.
     QTest::newRow("current on, status and a reading 25 % low")
-        << current << Blocks{} << Words{0x00C9, 0x0004, 0x0001, 0x3FC0, 0x0000} << Words{0x0007, 0x3F90, 0x0000};
+        << current << Blocks{} << Words{0x00C9, 0x0004, 0x0001, 0x3FCC, 0xCCCD} << Words{0x0007, 0x3F99, 0x999A};
     QTest::newRow("current on, exact by default")
-        << QByteArray("{}") << Blocks{} << Words{0x00C9, 0x0004, 0x0001, 0x3FC0, 0x0000}
-        << Words{0x0000, 0x3FC0, 0x0000};
-    QTest::newRow("voltage on 120 V reads 90 V") << voltage << Blocks{} << kVoltageOn120V
-                                                 << Words{0x0000, 0x42B4, 0x0000};
-    QTest::newRow("present level while on") << voltage << Blocks{kVoltageOn120V} << kPresentVoltage60Hz
-                                            << Words{0x42B4, 0x0000};
-    QTest::newRow("present level once off") << voltage << Blocks{kVoltageOn120V, kVoltageOff}
+        << QByteArray("{}") << Blocks{} << Words{0x00C9, 0x0004, 0x0001, 0x3FCC, 0xCCCD}
+        << Words{0x0000, 0x3FCC, 0xCCCD};
+    QTest::newRow("voltage on 110.4 V reads 82.8 V") << voltage << Blocks{} << kVoltageOn110_4V
+                                                     << Words{0x0000, 0x42A5, 0x999A};
+    QTest::newRow("present level while on") << voltage << Blocks{kVoltageOn110_4V} << kPresentVoltage60Hz
+                                            << Words{0x42A5, 0x999A};
+    QTest::newRow("present level once off") << voltage << Blocks{kVoltageOn110_4V, kVoltageOff}
                                             << kPresentVoltage60Hz << Words{0x0000, 0x0000};
     QTest::newRow("present level never on") << voltage << Blocks{} << kPresentVoltage60Hz << Words{0x0000, 0x0000};
     QTest::newRow("pulse train status word")
@@ -107,9 +110,9 @@ void TestSimKitServiceCommands::replies_data()
     // Sensors and bus counters from the scenario.
     const Words sensors{0x0115, 0x0005, 0x0001, 0x000F, 0x4270, 0x0000};
     QTest::newRow("sensors")
-        << QByteArray(R"({"sensors": {"tempCelsius": -5, "tripVoltageMv": 65535, "dcCurrentAmps": 2.5,
-                                      "acVoltageVrms": 120}})")
-        << Blocks{} << sensors << Words{0xFFFB, 0xFFFF, 0x4020, 0x0000, 0x42F0, 0x0000};
+        << QByteArray(R"({"sensors": {"tempCelsius": -5, "tripVoltageMv": 65535, "dcCurrentAmps": 0.1,
+                                      "acVoltageVrms": 123.456}})")
+        << Blocks{} << sensors << Words{0xFFFB, 0xFFFF, 0x3DCC, 0xCCCD, 0x42F6, 0xE979};
     QTest::newRow("sensors by default") << QByteArray("{}") << Blocks{} << sensors
                                         << Words{0x0019, 0x5DC0, 0x0000, 0x0000, 0x0000, 0x0000};
     QTest::newRow("Modbus counters")

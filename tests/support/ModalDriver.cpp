@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 ModalDriver::ModalDriver(int timeoutMs, QObject *parent)
@@ -88,32 +89,54 @@ void ModalDriver::pressStatusOk()
     });
 }
 
+namespace {
+
+QString describe(QWidget *modal)
+{
+    QString text;
+    if (auto *box = qobject_cast<QMessageBox *>(modal))
+        text = box->text();
+    return QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(": ") + text;
+}
+
+} // namespace
+
+void ModalDriver::failOn(QWidget *modal, const QString &why)
+{
+    const QString line = describe(modal);
+    unexpected << line;
+    const QString message = why + QStringLiteral(" (") + line + QStringLiteral("); still expected: ")
+        + (m_actions.empty() ? QStringLiteral("nothing") : pending());
+    QTest::qFail(qPrintable(message), __FILE__, __LINE__);
+    // done() rather than reject(): a dialog may refuse to be rejected while
+    // it is busy, and a failing test must still end.
+    if (auto *dialog = qobject_cast<QDialog *>(modal))
+        dialog->done(QDialog::Rejected);
+    else
+        modal->close();
+}
+
 void ModalDriver::poll()
 {
     QWidget *modal = QApplication::activeModalWidget();
     if (m_lastActedOn && !m_lastActedOn->isVisible())
         m_lastActedOn = nullptr;
-
     if (QDateTime::currentMSecsSinceEpoch() > m_deadline) {
         m_timedOut = true;
-        // done() rather than reject(): a dialog may refuse to be rejected
-        // while it is busy, and a failing test must still end.
-        if (auto *dialog = qobject_cast<QDialog *>(modal))
-            dialog->done(QDialog::Rejected);
-        else if (modal)
-            modal->close();
+        if (modal)
+            failOn(modal, QStringLiteral("a modal window is still open at the time-out"));
         return;
     }
-    if (!modal || modal == m_lastActedOn || m_actions.empty())
+    if (!modal || modal == m_lastActedOn)
         return;
 
-    Step &front = m_actions.front();
-    QString text;
-    if (auto *box = qobject_cast<QMessageBox *>(modal))
-        text = box->text();
-    if (front.action(modal)) {
-        log << QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(": ") + text;
+    const QString line = describe(modal);
+    if (!m_actions.empty() && m_actions.front().action(modal)) {
+        log << line;
         m_lastActedOn = modal;
         m_actions.pop_front();
+        return;
     }
+    if (qobject_cast<QMessageBox *>(modal))
+        failOn(modal, QStringLiteral("a message box nobody expected"));
 }

@@ -13,8 +13,11 @@ class QWidget;
 // Answers the program's modal windows as a user would, from a polling timer
 // (the program's own exec() loops keep running). Each expected step is an
 // action that looks at the active modal window and returns true once it has
-// acted on it; a window the front action does not want is left alone. After
-// the time-out every modal window is rejected so a failing test cannot hang.
+// acted on it. A message box that the front step does not take was not
+// expected: it fails the running test and is closed. Other windows the front
+// step does not want yet (a status dialog still busy) are left alone until the
+// time-out; a modal window still open then fails the test and is rejected, so
+// a failing test can neither hang nor pass on a box nobody answered.
 class ModalDriver : public QObject
 {
     Q_OBJECT
@@ -42,9 +45,12 @@ public:
     QStringList log;
     // Texts of every message box answered, in order.
     QStringList messageTexts;
+    // Every window that failed the test: its kind and text.
+    QStringList unexpected;
 
 private:
     void poll();
+    void failOn(QWidget *modal, const QString &why);
 
     struct Step
     {
