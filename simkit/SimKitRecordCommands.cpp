@@ -4,6 +4,8 @@
 #include "simkit/SimKitDevice.h"
 #include "simkit/SimKitRegisterLayout.h"
 
+#include <utility>
+
 namespace SimKitRecordCommands {
 
 namespace {
@@ -62,7 +64,9 @@ SimKitReply stringItem(SimKitRequest &request)
 {
     const int set = request.arg(3);
     const int item = request.arg(4);
-    const auto &items = request.scenario.stringSet(set);
+    // A set the kit does not have reads as empty; only the scenario's own
+    // set-up may ask for one that must exist.
+    const auto &items = std::as_const(request.scenario).stringSet(set);
     const bool byId = set == SimKitScenario::kErrorTextSet;
 
     SimKitReply reply;
