@@ -20,33 +20,22 @@ std::optional<QString> withPoint(const QString &text)
     return plain;
 }
 
-// Qt's conversions refuse a value too large (or too small to be told from 0)
-// for the type, but read "nan" and "inf" as numbers: those are refused here.
-template <typename Number>
-std::optional<Number> finiteNumber(const QString &text, Number (QString::*convert)(bool *) const)
+} // namespace
+
+namespace TypedNumber {
+
+// Qt's conversion refuses a value too large (or too small to be told from 0)
+// for a float, but reads "nan" and "inf" as numbers: those are refused here.
+std::optional<float> toSingle(const QString &text)
 {
     const std::optional<QString> plain = withPoint(text);
     if (!plain)
         return std::nullopt;
     bool ok = false;
-    const Number value = ((*plain).*convert)(&ok);
+    const float value = plain->toFloat(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
-}
-
-} // namespace
-
-namespace TypedNumber {
-
-std::optional<float> toSingle(const QString &text)
-{
-    return finiteNumber(text, &QString::toFloat);
-}
-
-std::optional<double> toDouble(const QString &text)
-{
-    return finiteNumber(text, &QString::toDouble);
 }
 
 std::optional<qint16> toInteger(const QString &text)

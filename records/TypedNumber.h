@@ -18,8 +18,6 @@ namespace TypedNumber {
 
 // A 32-bit float.
 std::optional<float> toSingle(const QString &text);
-// A 64-bit float.
-std::optional<double> toDouble(const QString &text);
 // A 16-bit whole number: digits with an optional sign, no separator.
 std::optional<qint16> toInteger(const QString &text);
 

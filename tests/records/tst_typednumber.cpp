@@ -50,16 +50,6 @@ private slots:
             {"Single, comma region: nan", "Single", ",", "nan", false, 0},
             {"Single, 1e40 beyond the type", "Single", ".", "1e40", false, 0},
             {"Single, -1e40 beyond the type", "Single", ".", "-1e40", false, 0},
-            {"Double, 1e40 within the type", "Double", ".", "1e40", true, 1e40},
-            {"Double, comma region: 0,1", "Double", ",", "0,1", true, 0.1},
-            {"Double, comma region: a point is no separator", "Double", ",", "0.1", false, 0},
-            {"Double, 1e400 beyond the type", "Double", ".", "1e400", false, 0},
-            {"Double, -1e400 beyond the type", "Double", ".", "-1e400", false, 0},
-            {"Double, nan", "Double", ".", "nan", false, 0},
-            {"Double, inf", "Double", ".", "inf", false, 0},
-            {"Double, -inf", "Double", ".", "-inf", false, 0},
-            {"Double, infinity", "Double", ".", "infinity", false, 0},
-            {"Double, empty", "Double", ".", "", false, 0},
             {"Integer, 15", "Integer", ".", "15", true, 15},
             {"Integer, blanks around -5", "Integer", ".", " -5 ", true, -5},
             {"Integer, 32767, the largest", "Integer", ".", "32767", true, 32767},
@@ -92,8 +82,6 @@ private slots:
         if (type == QLatin1String("Single")) {
             if (const std::optional<float> single = TypedNumber::toSingle(text))
                 number = *single;
-        } else if (type == QLatin1String("Double")) {
-            number = TypedNumber::toDouble(text);
         } else if (const std::optional<qint16> integer = TypedNumber::toInteger(text)) {
             number = *integer;
         }
