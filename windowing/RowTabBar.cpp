@@ -37,7 +37,7 @@ void RowTabBar::setCurrentIndex(int index)
     emit currentChanged(index);
 }
 
-void RowTabBar::initStyleOption(QStyleOptionTab *option, int index) const
+void RowTabBar::initStyleOption(QStyleOptionTab *option, const Grid &grid, int index) const
 {
     option->initFrom(this);
     option->shape = QTabBar::RoundedNorth;
@@ -48,14 +48,13 @@ void RowTabBar::initStyleOption(QStyleOptionTab *option, int index) const
         if (hasFocus())
             option->state |= QStyle::State_HasFocus;
     }
-    const Grid grid = gridFor(width());
     const int column = index % grid.perRow;
     const int inRow = std::min(grid.perRow, count() - (index - column));
     option->position = inRow == 1                ? QStyleOptionTab::OnlyOneTab
                        : column == 0            ? QStyleOptionTab::Beginning
                        : column == inRow - 1    ? QStyleOptionTab::End
                                                 : QStyleOptionTab::Middle;
-    option->rect = tabRect(index);
+    option->rect = tabRectIn(grid, width(), index);
 }
 
 // As a tab bar sizes a tab: the caption, the style's spaces around it.
@@ -115,7 +114,7 @@ QRect RowTabBar::tabRect(int index) const
 QRect RowTabBar::tabTextRect(int index) const
 {
     QStyleOptionTab option;
-    initStyleOption(&option, index);
+    initStyleOption(&option, gridFor(width()), index);
     return style()->subElementRect(QStyle::SE_TabBarTabText, &option, this);
 }
 
@@ -149,17 +148,18 @@ QSize RowTabBar::minimumSizeHint() const
 void RowTabBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    const Grid grid = gridFor(width());
     // The current tab last, so that it overlaps its neighbours.
+    QList<int> order;
     for (int i = 0; i < count(); ++i) {
-        if (i == m_current)
-            continue;
-        QStyleOptionTab option;
-        initStyleOption(&option, i);
-        style()->drawControl(QStyle::CE_TabBarTab, &option, &painter, this);
+        if (i != m_current)
+            order << i;
     }
-    if (m_current >= 0) {
+    if (m_current >= 0)
+        order << m_current;
+    for (int i : order) {
         QStyleOptionTab option;
-        initStyleOption(&option, m_current);
+        initStyleOption(&option, grid, i);
         style()->drawControl(QStyle::CE_TabBarTab, &option, &painter, this);
     }
 }
@@ -170,8 +170,9 @@ void RowTabBar::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
+    const Grid grid = gridFor(width());
     for (int i = 0; i < count(); ++i) {
-        if (tabRect(i).contains(event->position().toPoint())) {
+        if (tabRectIn(grid, width(), i).contains(event->position().toPoint())) {
             setCurrentIndex(i);
             return;
         }

@@ -52,7 +52,9 @@ private:
     QRect tabRectIn(const Grid &grid, int width, int index) const;
     // The size a tab needs to show its caption whole.
     QSize tabNeeds(int index) const;
-    void initStyleOption(QStyleOptionTab *option, int index) const;
+    // The grid is measured once by the caller: measuring takes every
+    // caption's size.
+    void initStyleOption(QStyleOptionTab *option, const Grid &grid, int index) const;
 
     QStringList m_captions;
     int m_current = -1;
