@@ -15,6 +15,7 @@
 #include "windowing/AppMessageBox.h"
 #include "windowing/CommonRoutinesPrinter.h"
 #include "windowing/LayoutFonts.h"
+#include "windowing/Twips.h"
 
 #include <QEvent>
 #include <QFile>
@@ -405,14 +406,14 @@ void TripTestDataView::showTestFileData(const TkStoredTestFileData &data)
 // into its place and the window gets shorter by as much.
 void TripTestDataView::collapseProtectionSection()
 {
-    const int titleTop1 = lblTitle[1]->y() * kTwipsPerPixel;
-    const int titleTop2 = lblTitle[2]->y() * kTwipsPerPixel;
+    const int titleTop1 = lblTitle[1]->y() * Twips::kPerPixel;
+    const int titleTop2 = lblTitle[2]->y() * Twips::kPerPixel;
     const int d = titleTop2 - titleTop1;
     const QList<QFrame *> rules{Line1, Line2, Line3, Line4, Line5, Line6};
     for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
         if (w->isWindow() || rules.contains(static_cast<QFrame *>(w)))
             continue;
-        if (w->y() * kTwipsPerPixel > titleTop2)
+        if (w->y() * Twips::kPerPixel > titleTop2)
             w->move(w->x(), w->y() - twips(d));
     }
     setFixedHeight(height() - twips(d));
@@ -487,7 +488,7 @@ bool TripTestDataView::printForm(QPrinter &printer)
         return false;
     // The picture is replayed at its own resolution's size on the page; the
     // form is measured at 96 pixels to the inch (1440 twips, 15 per pixel).
-    const double scale = form.logicalDpiX() / (1440.0 / kTwipsPerPixel);
+    const double scale = form.logicalDpiX() / (1440.0 / Twips::kPerPixel);
     painter.scale(scale, scale);
     painter.drawPicture(0, 0, form);
     return painter.end();

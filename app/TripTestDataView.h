@@ -4,7 +4,6 @@
 #include "records/TkStoredTestFileData.h"
 #include "windowing/AnsiPlainTextEdit.h"
 #include "windowing/CommonFileDialog.h"
-#include "windowing/Twips.h"
 
 #include <QList>
 #include <QStringList>
@@ -27,8 +26,6 @@ class TripTestDataView : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kTwipsPerPixel = Twips::kPerPixel;
-
     explicit TripTestDataView(QWidget *parent = nullptr);
 
     // Empty: the slot is free. "1": a PC test file is shown. Otherwise the

@@ -17,7 +17,6 @@ using Twips::px;
 const FieldValidation::Field kFrequency{MsgId::kACVoltageSourceFrequency, dlgAcVoltageFreq::kLowestFreq,
                                         dlgAcVoltageFreq::kHighestFreq};
 
-
 } // namespace
 
 dlgAcVoltageFreq *dlgAcVoltageFreq::instance()

@@ -30,6 +30,7 @@
 #include "windowing/AppMessageBox.h"
 #include "windowing/LayoutFonts.h"
 #include "windowing/Twips.h"
+#include "windowing/WindowFrame.h"
 #include "windowing/disableSysClose.h"
 #include "windowing/dlgComPortSelection.h"
 
@@ -371,12 +372,13 @@ void mainForm::Form_Unload()
 
 int mainForm::outerHeight() const
 {
-    return px(kClientHeightTwips) + menuBar()->sizeHint().height() + kTitleBarPx + 2 * kBorderPx;
+    return px(kClientHeightTwips) + menuBar()->sizeHint().height() + WindowFrame::kTitleBarPx
+        + 2 * WindowFrame::kBorderPx;
 }
 
 int mainForm::outerWidth() const
 {
-    return px(kClientWidthTwips) + 2 * kBorderPx;
+    return px(kClientWidthTwips) + 2 * WindowFrame::kBorderPx;
 }
 
 void mainForm::registerWithTestWindow()

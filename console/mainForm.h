@@ -15,7 +15,6 @@
 #include "console/ConsoleCommandHost.h"
 #include "windowing/RowTabBar.h"
 #include "windowing/RowTabWidget.h"
-#include "windowing/WindowFrame.h"
 
 #include <QMainWindow>
 
@@ -60,10 +59,6 @@ public:
     // the test window takes its size from the console's outer size.
     static constexpr int kClientWidthTwips = 9840;
     static constexpr int kClientHeightTwips = 6240;
-    // The window system's frame around the client area and the menu bar.
-    static constexpr int kBorderPx = WindowFrame::kBorderPx;
-    static constexpr int kTitleBarPx = WindowFrame::kTitleBarPx;
-
     static constexpr int kTabCount = 11;
     static constexpr int kRunTestsTab = 2;
 

@@ -28,7 +28,6 @@ namespace {
 
 using Twips::px;
 
-
 const QVector<float> kCurrentLevels = {0.03f, 0.1f, 0.21f, 0.25f, 0.3f, 0.5f};
 const QVector<float> kVoltageLevels = {0.03f, 0.07f, 0.135f, 0.15f, 0.45f, 0.7f,
                                        0.8f,  2.0f,  3.9f,   5.0f,  14.0f, 20.0f};

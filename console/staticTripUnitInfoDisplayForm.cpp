@@ -28,7 +28,6 @@ constexpr int kTitleHeightTwips = 255;
 constexpr int kTitleGapTwips = 30;
 constexpr int kTitleSpacingTwips = 60;
 
-
 struct ListLayout
 {
     int set;

@@ -42,7 +42,6 @@ std::function<QSize()> &consoleOuterSize()
     return source;
 }
 
-
 QFrame *panel(QWidget *parent, const QString &name, int widthTwips, int heightTwips)
 {
     auto *frame = new QFrame(parent);

@@ -18,6 +18,7 @@
 #include "support/ModalDriver.h"
 #include "support/StringsDbFile.h"
 #include "windowing/CommonFileDialog.h"
+#include "windowing/Twips.h"
 
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -176,7 +177,7 @@ QStringList shownLabels(const TripTestDataView &v)
 
 int topTwips(const QWidget *w)
 {
-    return w->y() * TripTestDataView::kTwipsPerPixel;
+    return w->y() * Twips::kPerPixel;
 }
 
 QByteArray readAll(const QString &path)

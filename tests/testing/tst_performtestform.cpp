@@ -8,6 +8,7 @@
 #include "testing/dlgAutoDismissOkMsgBox.h"
 #include "testing/dlgEnableAutoDismiss.h"
 #include "testing/performTestForm.h"
+#include "windowing/WindowFrame.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -59,8 +60,8 @@ private slots:
         QVERIFY(!panelShown);
         mainForm *console = mainForm::loaded();
         QVERIFY(console);
-        QCOMPARE(size.height() + mainForm::kTitleBarPx + 2 * mainForm::kBorderPx, console->outerHeight());
-        QCOMPARE(size.width() + 2 * mainForm::kBorderPx, int(0.9 * console->outerWidth()));
+        QCOMPARE(size.height() + WindowFrame::kTitleBarPx + 2 * WindowFrame::kBorderPx, console->outerHeight());
+        QCOMPARE(size.width() + 2 * WindowFrame::kBorderPx, int(0.9 * console->outerWidth()));
         QVERIFY(!w->isVisible());
         QVERIFY(!w->isLoaded());
     }
