@@ -3,18 +3,17 @@
 #include "app/MdiParent.h"
 #include "app/TripTestDataView.h"
 #include "app/menuCmdProcessing.h"
-#include "bus/ModbusRegisterControl.h"
 #include "link/testkitStringMgr.h"
 #include "platform/ProgramPaths.h"
 #include "records/GenPurposeFormatRoutines.h"
 #include "records/PcStoredTestFileData.h"
 #include "records/SerializationError.h"
 #include "simkit/SimKitDevice.h"
-#include "simkit/SimKitRegisterLayout.h"
 #include "simkit/SimKitScenario.h"
 #include "support/EventLoopWait.h"
 #include "support/HiddenMainWindow.h"
 #include "support/KitConnection.h"
+#include "support/KitStoredFile.h"
 #include "support/ModalDriver.h"
 #include "support/StringsDbFile.h"
 #include "windowing/CommonFileDialog.h"
@@ -33,7 +32,6 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -234,16 +232,6 @@ QByteArray fileWithComments(const QByteArray &commentBytes)
     return contents;
 }
 
-// A stored file of a simulated-kit scenario as the program reads it from the kit.
-TkStoredTestFileData kitFileOf(const SimKitScenario::TestFile &stored)
-{
-    ModbusRegisterControl control;
-    control.setRegisterValues(0, SimKitRegisterLayout::testFile(stored));
-    TkStoredTestFileData data;
-    data.fromTestkit(control, 0);
-    return data;
-}
-
 // Whether a new record reads contents without fault with this decimal separator.
 bool readsWith(const QByteArray &contents, const QString &separator)
 {
@@ -326,38 +314,6 @@ void rerunRowAsNobody()
         qInfo().noquote() << output;
     QVERIFY2(rowPassed, "the row failed when run as nobody (its output is above)");
 }
-
-// Every modal window the program opens while it lives, noted as it is shown
-// and closed at once: a box nobody expected neither waits for a time-out
-// nor goes unseen.
-class ShownModals : public QObject
-{
-public:
-    ShownModals() { qApp->installEventFilter(this); }
-    ~ShownModals() override { qApp->removeEventFilter(this); }
-
-    // "class: text" of each, in order.
-    QStringList shown;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *w = qobject_cast<QWidget *>(watched);
-        if (event->type() != QEvent::Show || !w || !w->isWindow() || !w->isModal())
-            return false;
-        const auto *box = qobject_cast<QMessageBox *>(w);
-        shown << QString::fromLatin1(w->metaObject()->className()) + QStringLiteral(": ")
-                     + (box ? box->text() : w->windowTitle());
-        QPointer<QWidget> window(w);
-        QTimer::singleShot(0, this, [window] {
-            if (auto *dialog = qobject_cast<QDialog *>(window.data()))
-                dialog->done(QDialog::Rejected);
-            else if (window)
-                window->close();
-        });
-        return false;
-    }
-};
 
 // The two document windows' places told apart by kind: each arrangement
 // leaves its own mark, whichever window it puts first.
@@ -621,12 +577,12 @@ private slots:
         const QStringList filesBefore = QDir(folder->path()).entryList(QDir::Files);
         answerFileDialogs(std::nullopt);
 
-        ShownModals modals;
+        ModalDriver driver(3000);
         (named ? view->menuEntrySaveAs : view->menuEntrySave)->trigger();
         EventLoopWait::passes();
 
         QCOMPARE(dialogsShown, 1);
-        QCOMPARE(modals.shown, QStringList());
+        QCOMPARE(driver.unexpected, QStringList());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         QCOMPARE(QDir(folder->path()).entryList(QDir::Files), filesBefore);
         QCOMPARE(readAll(file), old);
@@ -754,7 +710,7 @@ private slots:
             QVERIFY(scenario);
             for (const SimKitScenario::TestFile &stored : scenario->testFiles) {
                 PcStoredTestFileData pc;
-                pc.theTestFileData().clone(kitFileOf(stored));
+                pc.theTestFileData().clone(KitStoredFile::asRead(stored));
                 QTest::addRow("%s: %s", qPrintable(file.fileName()), qPrintable(stored.name))
                     << pc.fileContents() << QStringLiteral(".");
             }

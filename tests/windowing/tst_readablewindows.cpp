@@ -4,7 +4,6 @@
 // state the program shows it in; every text must be whole and every control
 // inside its window. A picture of each is left under the build folder for a
 // reviewer (tests/pictures).
-#include "bus/ModbusRegisterControl.h"
 #include "app/SelectEntriesDialog.h"
 #include "app/TripTestDataView.h"
 #include "app/frmSplash.h"
@@ -21,9 +20,9 @@
 #include "records/TkStoredTestFileData.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
-#include "simkit/SimKitRegisterLayout.h"
 #include "simkit/SimKitScenario.h"
 #include "support/KitConnection.h"
+#include "support/KitStoredFile.h"
 #include "support/ModalDriver.h"
 #include "support/ReadableLayout.h"
 #include "support/StringsDbFile.h"
@@ -85,18 +84,6 @@ QStringList look(QWidget *window, const QString &picture, const QString &state,
     settle(window);
     ReadableLayout::savePicture(window, kPictures, picture);
     return ReadableLayout::problems(window, state, movedAway);
-}
-
-// The kit's stored test file as the program reads it.
-TkStoredTestFileData kitFile(const SimKitScenario::TestFile &file)
-{
-    ModbusRegisterControl control;
-    const QVector<quint16> registers = SimKitRegisterLayout::testFile(file);
-    control.setRegisterCount(int(registers.size()));
-    control.setRegisterValues(0, registers);
-    TkStoredTestFileData data;
-    data.fromTestkit(control, 0);
-    return data;
 }
 
 using TestWindowState = std::function<void(performTestForm *)>;
@@ -183,7 +170,7 @@ private:
     SimKitScenario scenario = SimKitScenario::builtInDefault();
 
     // The breaker the kit scans: the first stored file's, with the most settings.
-    breaker scannedBreaker() { return kitFile(scenario.testFiles.first()).theBreaker(); }
+    breaker scannedBreaker() { return KitStoredFile::asRead(scenario.testFiles.first()).theBreaker(); }
 
 private slots:
     void initTestCase()
@@ -328,7 +315,7 @@ private slots:
     {
         QFETCH(int, file);
         TripTestDataView view;
-        view.displayTestFileFromTestkit(kitFile(scenario.testFiles[file]));
+        view.displayTestFileFromTestkit(KitStoredFile::asRead(scenario.testFiles[file]));
         const QStringList problems = look(&view, pictureName(QStringLiteral("document-window"), QTest::currentDataTag()),
                                           QString::fromLatin1(QTest::currentDataTag()));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
