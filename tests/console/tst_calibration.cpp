@@ -17,6 +17,7 @@
 #include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
+#include "support/NoNumbers.h"
 #include "support/StringsDbFile.h"
 
 #include <QApplication>
@@ -389,8 +390,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
         QTest::newRow("0.031 taken") << QStringLiteral("0.031") << true;
-        for (const char *text : {"nan", "inf", "-inf", "infinity", "1e40", "", "   "})
-            QTest::addRow("\"%s\"", text) << QString::fromLatin1(text) << false;
+        for (const QString &text : kNoNumbers)
+            QTest::addRow("\"%s\"", qPrintable(text)) << text << false;
     }
 
     // A measured level must be a finite Single: anything else gets 272 and
@@ -588,8 +589,10 @@ private slots:
         QTest::newRow("negative") << QStringLiteral("-50") << false;
         QTest::newRow("letters") << QStringLiteral("fifty") << false;
         QTest::newRow("empty") << QString() << false;
-        for (const char *text : {"nan", "inf", "-inf", "infinity", "1e40", "   "})
-            QTest::addRow("\"%s\"", text) << QString::fromLatin1(text) << false;
+        for (const QString &text : kNoNumbers) {
+            if (!text.isEmpty())
+                QTest::addRow("\"%s\"", qPrintable(text)) << text << false;
+        }
     }
     void frequencyBounds()
     {

@@ -12,6 +12,7 @@
 #include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
+#include "support/NoNumbers.h"
 #include "support/StringsDbFile.h"
 
 #include <QCheckBox>
@@ -367,12 +368,11 @@ private slots:
             {"amplitude", "cmdTurnOnAcVoltageSrc", "txtAcVoltageSrcAmplitudeSetting", amplitude},
             {"duration", "cmdPulseCurrent", "txtPulseDuration", duration},
         };
-        const char *noNumbers[] = {"nan", "inf", "-inf", "infinity", "1e40", "", "   "};
         for (const auto &f : fields) {
-            for (const char *text : noNumbers)
-                QTest::addRow("%s \"%s\"", f.name, text) << QString::fromLatin1(f.button)
-                                                           << QString::fromLatin1(f.box)
-                                                           << QString::fromLatin1(text) << f.message;
+            for (const QString &text : kNoNumbers)
+                QTest::addRow("%s \"%s\"", f.name, qPrintable(text)) << QString::fromLatin1(f.button)
+                                                                       << QString::fromLatin1(f.box) << text
+                                                                       << f.message;
         }
     }
 

@@ -3,6 +3,7 @@
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 #include "support/ModalDriver.h"
+#include "support/NoNumbers.h"
 #include "testing/dlgAutoDismissOkMsgBox.h"
 #include "testing/dlgEnableAutoDismiss.h"
 #include "windowing/disableSysClose.h"
@@ -168,10 +169,9 @@ private slots:
         QTest::newRow("no number keeps the last seconds") << false << 12 << true << "x" << true << true << 12;
         // The box holds two characters: what is left of these is no number
         // either, and a whole number beyond 16 bits cannot be entered at all.
-        const char *noNumbers[] = {"nan", "inf", "-inf", "infinity", "1e40", "", "  "};
-        for (const char *text : noNumbers)
-            QTest::addRow("\"%s\" keeps the last seconds", text) << false << 12 << true << QString::fromLatin1(text)
-                                                                 << true << true << 12;
+        for (const QString &text : kNoNumbers)
+            QTest::addRow("\"%s\" keeps the last seconds", qPrintable(text)) << false << 12 << true << text << true
+                                                                             << true << 12;
     }
 
     // OK stores what the dialog shows, Cancel nothing; the next showing shows

@@ -15,6 +15,7 @@
 #include "support/EventLoopWait.h"
 #include "support/KitConnection.h"
 #include "support/LogLines.h"
+#include "support/NoNumbers.h"
 #include "support/StringsDbFile.h"
 #include "testing/TestWindowStateMachine.h"
 #include "testing/dlgAutoDismissOkMsgBox.h"
@@ -309,10 +310,6 @@ Autopilot::Action readSettingsAndLeave(int mode, QStringList *shown)
         return true;
     };
 }
-
-// Texts that are no finite Single, in every form a user may type them.
-const QStringList kNoNumbers{QStringLiteral("nan"), QStringLiteral("inf"), QStringLiteral("-inf"),
-                             QStringLiteral("infinity"), QStringLiteral("1e40"), QString(), QStringLiteral("   ")};
 
 void setOption(KitConnection &kit, const QString &group, const QString &key, const QJsonValue &value)
 {
