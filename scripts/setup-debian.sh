@@ -10,7 +10,7 @@ log=$PWD/build/setup.log
 new_log "$log"
 
 packages=(cmake g++ clang ninja-build pkg-config
-          qt6-base-dev qt6-base-dev-tools qt6-serialbus-dev qt6-serialport-dev
+          qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-serialbus-dev qt6-serialport-dev
           libgl-dev xvfb xdotool x11-utils poppler-utils fonts-liberation2)
 
 missing=()

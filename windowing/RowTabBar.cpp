@@ -1,5 +1,8 @@
 #include "windowing/RowTabBar.h"
 
+#include "windowing/RowTabBarAccessible.h"
+
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +19,7 @@ RowTabBar::RowTabBar(QWidget *parent)
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    RowTabBarAccessible::install();
 }
 
 int RowTabBar::addTab(const QString &caption)
@@ -34,6 +38,18 @@ void RowTabBar::setCurrentIndex(int index)
         return;
     m_current = index;
     update();
+    // Assistive technology follows the current tab as on the window
+    // system's own strips: the focus moves with it while the strip has it.
+    if (QAccessible::isActive()) {
+        if (hasFocus()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(index);
+            QAccessible::updateAccessibility(&focus);
+        }
+        QAccessibleEvent selection(this, QAccessible::Selection);
+        selection.setChild(index);
+        QAccessible::updateAccessibility(&selection);
+    }
     emit currentChanged(index);
 }
 
@@ -177,6 +193,14 @@ void RowTabBar::mousePressEvent(QMouseEvent *event)
             return;
         }
     }
+}
+
+// The first press of a double click has picked its tab and moved that tab's
+// row next to the pages; what now lies under the pointer is another tab,
+// which the second press must not pick.
+void RowTabBar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
 }
 
 void RowTabBar::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,8 @@
 
 #include "windowing/RowTabBar.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QStackedWidget>
 
 RowTabWidget::RowTabWidget(QWidget *parent)
@@ -61,4 +63,35 @@ void RowTabWidget::layoutParts()
     const int strip = m_bar->heightForWidth(width());
     m_bar->setGeometry(0, 0, width(), strip);
     m_pages->setGeometry(0, strip, width(), height() - strip);
+}
+
+void RowTabWidget::keyPressEvent(QKeyEvent *event)
+{
+    int step = 0;
+    if (event->modifiers() & Qt::ControlModifier) {
+        switch (event->key()) {
+        case Qt::Key_Tab:
+            step = event->modifiers() & Qt::ShiftModifier ? -1 : 1;
+            break;
+        case Qt::Key_Backtab:
+            step = -1;
+            break;
+        case Qt::Key_PageDown:
+            step = 1;
+            break;
+        case Qt::Key_PageUp:
+            step = -1;
+            break;
+        default:
+            break;
+        }
+    }
+    // A disabled strip keeps its tab against the keys as against the mouse.
+    if (step == 0 || count() < 2 || !m_bar->isEnabled()) {
+        event->ignore();
+        return;
+    }
+    m_bar->setCurrentIndex((currentIndex() + step + count()) % count());
+    if (!QApplication::focusWidget())
+        m_bar->setFocus();
 }

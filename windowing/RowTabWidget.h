@@ -5,7 +5,9 @@
 class QStackedWidget;
 class RowTabBar;
 
-// A tabbed dialog: a RowTabBar over the pages, one page in view.
+// A tabbed dialog: a RowTabBar over the pages, one page in view. Ctrl+Tab
+// and Ctrl+Shift+Tab (Ctrl+PgDown and Ctrl+PgUp) move to the next and
+// previous tab from anywhere inside it, as in the window system's own.
 class RowTabWidget : public QWidget
 {
     Q_OBJECT
@@ -27,6 +29,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void layoutParts();

@@ -1,11 +1,20 @@
 // The tabbed dialog's strip: every tab in view in rows of equal tabs, the
-// current tab's row next to the pages, tabs picked by mouse and keys.
+// current tab's row next to the pages, tabs picked by mouse and keys, and
+// seen by assistive technology as the window system's own strips.
 #include "windowing/RowTabBar.h"
 #include "windowing/RowTabWidget.h"
 
-#include <QLabel>
+#include <QAccessible>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
+
+// Assistive technology is active only while a platform bridge says so; the
+// test speaks for one, as Qt's own accessibility tests do.
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace {
 
@@ -15,6 +24,72 @@ const QStringList kCaptions{QStringLiteral("Calibrate"),     QStringLiteral("Set
                             QStringLiteral("Get TU Info"),   QStringLiteral("Bus Statistics"),
                             QStringLiteral("Trip Unit DB"),  QStringLiteral("Set Switches"),
                             QStringLiteral("Pulse Current")};
+
+// A page with a box to hold the focus, as the console's pages have.
+QWidget *pageWithBox(const QString &caption)
+{
+    auto *page = new QWidget;
+    auto *box = new QLineEdit(page);
+    box->setObjectName(caption);
+    (new QVBoxLayout(page))->addWidget(box);
+    return page;
+}
+
+QLineEdit *boxOf(QWidget *page)
+{
+    return page->findChild<QLineEdit *>();
+}
+
+struct AccessibleEventSeen
+{
+    QAccessible::Event type;
+    int child;
+};
+
+QList<AccessibleEventSeen> &accessibleEvents()
+{
+    static QList<AccessibleEventSeen> events;
+    return events;
+}
+
+void noteAccessibleEvent(QAccessibleEvent *event)
+{
+    if (qobject_cast<RowTabBar *>(event->object()))
+        accessibleEvents().append({event->type(), event->child()});
+}
+
+// Makes assistive technology active for the test's lifetime and notes every
+// event the strip sends it.
+class ActiveAssistiveTechnology
+{
+public:
+    ActiveAssistiveTechnology()
+        : m_previous(QAccessible::installUpdateHandler(noteAccessibleEvent))
+    {
+        accessibleEvents().clear();
+        if (QPlatformAccessibility *a = QGuiApplicationPrivate::platformIntegration()->accessibility())
+            a->setActive(true);
+    }
+    ~ActiveAssistiveTechnology()
+    {
+        if (QPlatformAccessibility *a = QGuiApplicationPrivate::platformIntegration()->accessibility())
+            a->setActive(false);
+        QAccessible::installUpdateHandler(m_previous);
+    }
+
+private:
+    QAccessible::UpdateHandler m_previous;
+};
+
+// A double click as the window system delivers it: the second press comes
+// as a double-click event.
+void doubleClick(QWidget *w, QPoint at)
+{
+    QTest::mousePress(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(w, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, at);
+}
 
 } // namespace
 
@@ -32,7 +107,7 @@ private slots:
     {
         tabs = std::make_unique<RowTabWidget>();
         for (const QString &caption : kCaptions)
-            tabs->addTab(new QLabel(caption), caption);
+            tabs->addTab(pageWithBox(caption), caption);
         tabs->show();
         QVERIFY(QTest::qWaitForWindowExposed(tabs.get()));
     }
@@ -82,12 +157,31 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toInt(), picked);
         QCOMPARE(bar()->tabRect(picked).bottom(), bar()->height() - 1);
-        QCOMPARE(static_cast<QLabel *>(tabs->widget(picked))->isVisibleTo(tabs.get()), true);
-        QCOMPARE(static_cast<QLabel *>(tabs->widget(0))->isVisibleTo(tabs.get()), false);
+        QCOMPARE(tabs->widget(picked)->isVisibleTo(tabs.get()), true);
+        QCOMPARE(tabs->widget(0)->isVisibleTo(tabs.get()), false);
         // Every tab is still where a click finds it.
         for (int i = 0; i < bar()->count(); ++i) {
             QTest::mouseClick(bar(), Qt::LeftButton, {}, bar()->tabRect(i).center());
             QCOMPARE(tabs->currentIndex(), i);
+        }
+    }
+
+    // The first press picks the tab and moves its row; the second press of
+    // the double click must not pick what then lies under the pointer. On
+    // the current tab a double click changes nothing.
+    void doubleClickPicksOnlyThatTab()
+    {
+        tabs->resize(652, 400);
+        QVERIFY(bar()->rowCount() > 1);
+        for (int from = 0; from < bar()->count(); ++from) {
+            for (int to = 0; to < bar()->count(); ++to) {
+                tabs->setCurrentIndex(from);
+                QSignalSpy changed(tabs.get(), &RowTabWidget::currentChanged);
+                doubleClick(bar(), bar()->tabRect(to).center());
+                const QByteArray pair = (kCaptions[from] + QLatin1String(" to ") + kCaptions[to]).toLatin1();
+                QVERIFY2(tabs->currentIndex() == to, pair.constData());
+                QVERIFY2(changed.count() == (from == to ? 0 : 1), pair.constData());
+            }
         }
     }
 
@@ -104,14 +198,129 @@ private slots:
         QCOMPARE(tabs->currentIndex(), 0);
     }
 
-    // While the strip is disabled (a console command runs) the tab stays.
+    void controlTabMovesAround_data()
+    {
+        QTest::addColumn<bool>("fromStrip"); // else from the box on the page
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+        const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+        QTest::newRow("Ctrl+Tab from a page") << false << int(Qt::Key_Tab) << ctrl << 5 << 6;
+        QTest::newRow("Ctrl+Tab from the strip") << true << int(Qt::Key_Tab) << ctrl << 5 << 6;
+        QTest::newRow("Ctrl+Tab on the last tab wraps") << false << int(Qt::Key_Tab) << ctrl << 10 << 0;
+        // X delivers Shift+Tab as Backtab, some keyboards as Tab with Shift.
+        QTest::newRow("Ctrl+Shift+Tab (Backtab)") << false << int(Qt::Key_Backtab) << ctrlShift << 5 << 4;
+        QTest::newRow("Ctrl+Shift+Tab (Tab)") << false << int(Qt::Key_Tab) << ctrlShift << 5 << 4;
+        QTest::newRow("Ctrl+Shift+Tab on the first tab wraps") << false << int(Qt::Key_Backtab) << ctrlShift << 0 << 10;
+        QTest::newRow("Ctrl+PgDown") << false << int(Qt::Key_PageDown) << ctrl << 3 << 4;
+        QTest::newRow("Ctrl+PgDown on the last tab wraps") << true << int(Qt::Key_PageDown) << ctrl << 10 << 0;
+        QTest::newRow("Ctrl+PgUp") << false << int(Qt::Key_PageUp) << ctrl << 3 << 2;
+        QTest::newRow("Ctrl+PgUp on the first tab wraps") << false << int(Qt::Key_PageUp) << ctrl << 0 << 10;
+        QTest::newRow("Tab alone moves the focus, not the tab") << false << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << 5 << 5;
+        QTest::newRow("PgDown alone changes nothing") << false << int(Qt::Key_PageDown) << Qt::KeyboardModifiers() << 5 << 5;
+    }
+
+    // As in the window system's own tabbed dialogs, wherever the focus is.
+    void controlTabMovesAround()
+    {
+        QFETCH(bool, fromStrip);
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        tabs->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tabs.get()));
+        tabs->setCurrentIndex(from);
+        QWidget *focus = fromStrip ? static_cast<QWidget *>(bar()) : boxOf(tabs->widget(from));
+        focus->setFocus();
+        QVERIFY(focus->hasFocus());
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+        QCOMPARE(tabs->currentIndex(), to);
+        QVERIFY(tabs->widget(to)->isVisibleTo(tabs.get()));
+    }
+
+    // While the strip is disabled (a console command runs) the tab stays,
+    // whether clicked or asked for from the keyboard.
     void disabledStripKeepsTheTab()
     {
         tabs->resize(652, 400);
+        tabs->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tabs.get()));
         tabs->setCurrentIndex(2);
+        QLineEdit *box = boxOf(tabs->widget(2));
+        box->setFocus();
         bar()->setEnabled(false);
         QTest::mouseClick(bar(), Qt::LeftButton, {}, bar()->tabRect(7).center());
+        doubleClick(bar(), bar()->tabRect(7).center());
         QCOMPARE(tabs->currentIndex(), 2);
+        const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {
+            {Qt::Key_Tab, Qt::ControlModifier},
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier},
+            {Qt::Key_PageDown, Qt::ControlModifier},
+            {Qt::Key_PageUp, Qt::ControlModifier},
+        };
+        for (const auto &[key, modifiers] : keys) {
+            QTest::keyClick(box, key, modifiers);
+            QCOMPARE(tabs->currentIndex(), 2);
+        }
+    }
+
+    // A page tab list whose children are the tabs, named by their captions;
+    // the current one selected, and the focus moving with it.
+    void assistiveTechnologySeesTheTabs()
+    {
+        ActiveAssistiveTechnology at;
+        QVERIFY(QAccessible::isActive());
+        tabs->resize(652, 400);
+        tabs->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(tabs.get()));
+        tabs->setCurrentIndex(2);
+
+        QAccessibleInterface *strip = QAccessible::queryAccessibleInterface(bar());
+        QVERIFY(strip);
+        QCOMPARE(strip->role(), QAccessible::PageTabList);
+        QCOMPARE(strip->childCount(), kCaptions.size());
+        for (int i = 0; i < strip->childCount(); ++i) {
+            QAccessibleInterface *tab = strip->child(i);
+            QVERIFY(tab);
+            QCOMPARE(tab->role(), QAccessible::PageTab);
+            QCOMPARE(tab->text(QAccessible::Name), kCaptions[i]);
+            QCOMPARE(tab->state().selected, i == 2);
+            QCOMPARE(tab->parent(), strip);
+            QCOMPARE(strip->indexOfChild(tab), i);
+            const QRect onScreen = tab->rect();
+            QCOMPARE(strip->childAt(onScreen.center().x(), onScreen.center().y()), tab);
+        }
+
+        bar()->setFocus();
+        QVERIFY(bar()->hasFocus());
+        QCOMPARE(strip->focusChild(), strip->child(2));
+        QVERIFY(strip->child(2)->state().focused);
+
+        accessibleEvents().clear();
+        QTest::keyClick(bar(), Qt::Key_Right);
+        QTest::keyClick(bar(), Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), 4);
+        QCOMPARE(strip->focusChild(), strip->child(4));
+        QVERIFY(!strip->child(2)->state().selected);
+        QList<int> focusMovedTo;
+        for (const AccessibleEventSeen &e : accessibleEvents())
+            if (e.type == QAccessible::Focus)
+                focusMovedTo << e.child;
+        QCOMPARE(focusMovedTo, (QList<int>{3, 4}));
+
+        // Pressing a tab picks it, as a click does; not while the strip is
+        // disabled.
+        QAccessibleActionInterface *press = strip->child(7)->actionInterface();
+        QVERIFY(press);
+        press->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(tabs->currentIndex(), 7);
+        bar()->setEnabled(false);
+        QVERIFY(strip->child(8)->state().disabled);
+        strip->child(8)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(tabs->currentIndex(), 7);
     }
 };
 
