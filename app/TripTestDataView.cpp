@@ -234,6 +234,7 @@ void TripTestDataView::buildControls()
     }
     lblAnnotate = addLabel(1320, 8280, 1815, 375, title, true);
     txtAnnotate = new AnsiPlainTextEdit(this);
+    txtAnnotate->setObjectName(QStringLiteral("txtAnnotate"));
     txtAnnotate->setGeometry(twips(480), twips(8640), twips(6495), twips(1215));
     txtAnnotate->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtAnnotate->setFont(plain);

@@ -260,6 +260,11 @@ void mainForm::buildTabs()
                    txtPulseOffTime, chkPulseCurrentIndefinite,
                    label(pulse, QStringLiteral("lblPulseDuration"), QStringLiteral("Duration (secs): ")), txtPulseDuration,
                    cmdPulseCurrent});
+    // The layout's tab order: the check box before the duration it stands
+    // for, not after it as the boxes were made.
+    setTabOrder(txtPulseOffTime, chkPulseCurrentIndefinite);
+    setTabOrder(chkPulseCurrentIndefinite, txtPulseDuration);
+    setTabOrder(txtPulseDuration, cmdPulseCurrent);
     QFont pulseFont = cmdPulseCurrent->font();
     pulseFont.setPointSizeF(12);
     cmdPulseCurrent->setFont(pulseFont);
