@@ -140,7 +140,10 @@ performTestForm::performTestForm()
     // The breaker's summary runs to some twenty lines: the step options
     // stand beside it, so that the results list keeps room for its rows.
     lblAutoTestSetup->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lvAutoTestResults->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // The columns start as wide as their headings and then are the user's:
+    // a result row arriving does not move them.
+    lvAutoTestResults->header()->setSectionResizeMode(QHeaderView::Interactive);
+    lvAutoTestResults->header()->resizeSections(QHeaderView::ResizeToContents);
     auto *goAuto = new QVBoxLayout(frameGoAutoTest);
     auto *setup = new QHBoxLayout;
     setup->addWidget(lblAutoTestSetup, 0, Qt::AlignTop);

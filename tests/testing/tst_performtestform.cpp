@@ -13,10 +13,12 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeWidget>
 #include <QtTest>
 
 class TestPerformTestForm : public QObject
@@ -112,6 +114,56 @@ private slots:
             QVERIFY(!w->cmdDummyAuto->isEnabled());
         }
         QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+        w->hide();
+    }
+
+    // The automatic results' columns start as wide as their headings; rows
+    // arriving leave them as they are, and the user widens or narrows them.
+    void resultColumnsAreTheUsers()
+    {
+        performTestForm *w = performTestForm::instance();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->showCenteredFrame(w->frameGoAutoTest);
+        w->clearResults();
+        QHeaderView *header = w->lvAutoTestResults->header();
+        // The last column takes what room is left.
+        const int sized = header->count() - 1;
+        const auto widths = [header, sized] {
+            QApplication::processEvents();
+            QList<int> widths;
+            for (int i = 0; i < sized; ++i)
+                widths << header->sectionSize(i);
+            return widths;
+        };
+        const QList<int> start = widths();
+        for (int i = 0; i < sized; ++i) {
+            const QString heading = w->lvAutoTestResults->headerItem()->text(i);
+            QVERIFY2(start[i] >= header->fontMetrics().horizontalAdvance(heading), qPrintable(heading));
+            QVERIFY2(start[i] == header->sectionSizeHint(i), qPrintable(heading));
+        }
+
+        const QString step = QStringLiteral("Step   Ie 12.75 with a long title");
+        w->addResultRow({step, QStringLiteral("123456789 A"), QStringLiteral("12345.000"), QStringLiteral("12345.000"), {},
+                         {}, {}});
+        w->completeLastResultRow(QStringLiteral("12345.000"), QStringLiteral("Err: 17 and more of the status"),
+                                 QStringLiteral("Source over temperature"));
+        QCOMPARE(widths(), start);
+
+        // The boundary after "Injection Current", dragged 40 px to the right.
+        const int edge = header->sectionViewportPosition(2);
+        const int y = header->height() / 2;
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 20, y));
+        QTest::mouseMove(header->viewport(), QPoint(edge + 40, y));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 40, y));
+        QList<int> widened = start;
+        widened[1] += 40;
+        QCOMPARE(widths(), widened);
+        w->addResultRow({step, QStringLiteral("1 A"), {}, {}, {}, {}, {}});
+        QCOMPARE(widths(), widened);
+
+        w->clearResults();
         w->hide();
     }
 
