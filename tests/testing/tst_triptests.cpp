@@ -533,10 +533,13 @@ private slots:
     void acceptedSettingsOfferedAgain_data()
     {
         QTest::addColumn<int>("fault"); // the option's place in the panel
-        QTest::newRow("Long Time") << 0;
-        QTest::newRow("Short Time") << 1;
-        QTest::newRow("Instantaneous") << 2;
-        QTest::newRow("Ground Fault") << 3;
+        QTest::addColumn<bool>("step");
+        QTest::newRow("Long Time, step mode") << 0 << true;
+        QTest::newRow("Short Time, step mode") << 1 << true;
+        QTest::newRow("Instantaneous, step mode") << 2 << true;
+        QTest::newRow("Ground Fault, step mode") << 3 << true;
+        QTest::newRow("Long Time, no step mode") << 0 << false;
+        QTest::newRow("Ground Fault, no step mode") << 3 << false;
     }
 
     // A later showing of the manual settings offers what the last accepted
@@ -545,13 +548,14 @@ private slots:
     void acceptedSettingsOfferedAgain()
     {
         QFETCH(int, fault);
+        QFETCH(bool, step);
         KitConnection kit(KitConnection::InMemory);
         QVERIFY(kit.start());
         QString chosen;
         {
             Autopilot pilot(performTestForm::instance());
             const Autopilot::Action enter = enterManualSettings(QStringLiteral("7.5"), QStringLiteral("2.5"),
-                                                                QStringLiteral("15"), true);
+                                                                QStringLiteral("15"), step);
             pilot.then([&, enter](performTestForm *w) {
                 QRadioButton *option = manualFaultOptions(w)[fault];
                 option->setChecked(true);
@@ -570,7 +574,7 @@ private slots:
                     return false;
                 for (QLineEdit *box : w->txtManualTripTestSetting)
                     box->setText(QStringLiteral("3"));
-                w->chkDoStepModeManual->setCheckState(Qt::Unchecked);
+                w->chkDoStepModeManual->setCheckState(step ? Qt::Unchecked : Qt::Checked);
                 manualFaultOptions(w)[(fault + 1) % 4]->setChecked(true);
                 Autopilot::press(w->cmdCfgManualTripTestCancel);
                 return true;
@@ -595,7 +599,14 @@ private slots:
             QVERIFY(!pilot.timedOut);
             QVERIFY(pilot.allDone());
         }
-        QCOMPARE(offered, (QStringList{"7.5", "2.5", "15", "step", chosen}));
+        if (step) {
+            QCOMPARE(offered, (QStringList{"7.5", "2.5", "15", "step", chosen}));
+        } else {
+            // Without step mode the increment and end are not read: what they
+            // offer is left from earlier runs.
+            QCOMPARE(offered.size(), 5);
+            QCOMPARE((QStringList{offered[0], offered[3], offered[4]}), (QStringList{"7.5", "no step", chosen}));
+        }
     }
 
     void manualSettingsThatAreNoNumbers_data()
