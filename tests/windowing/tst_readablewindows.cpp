@@ -24,9 +24,9 @@
 #include "support/KitConnection.h"
 #include "support/KitStoredFile.h"
 #include "support/ModalDriver.h"
+#include "support/OwnXServer.h"
 #include "support/ReadableLayout.h"
 #include "support/StringsDbFile.h"
-#include "support/XSession.h"
 #include "testing/TestWindowStateMachine.h"
 #include "testing/dlgAutoDismissOkMsgBox.h"
 #include "testing/dlgEnableAutoDismiss.h"
@@ -54,13 +54,6 @@ namespace {
 const QString kPictures = QStringLiteral(TREVOND_PICTURE_DIR);
 // The layouts were drawn at this resolution: 15 twips to a pixel.
 constexpr int kLayoutDpi = 96;
-
-// Why the X server could not be had (empty when it runs).
-QString &noServer()
-{
-    static QString why;
-    return why;
-}
 
 QString msg(int id)
 {
@@ -175,8 +168,8 @@ private:
 private slots:
     void initTestCase()
     {
-        if (!noServer().isEmpty())
-            QSKIP(qPrintable(noServer()));
+        if (!OwnXServer::whyNone().isEmpty())
+            QSKIP(qPrintable(OwnXServer::whyNone()));
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
         QCOMPARE(QGuiApplication::primaryScreen()->logicalDotsPerInch(), qreal(kLayoutDpi));
         ProgramPaths::setProgramFolder(folder.path());
@@ -584,43 +577,10 @@ private:
     }
 };
 
-namespace {
-
-constexpr char kOnServer[] = "TREVOND_READABLE_ON_SERVER";
-
-// Starts a private X server and runs this test again on it: Qt takes its
-// platform once per process, and the server must be up before then.
-int runOnOwnServer(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    XSession x;
-    QString why = XSession::missingTools();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (why.isEmpty() && x.start(&why)) {
-        environment = x.environment(environment);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    } else {
-        environment.insert(QString::fromLatin1(kOnServer), QStringLiteral("no X server: ") + why);
-    }
-    environment.insert(QString::fromLatin1(kOnServer), environment.value(QString::fromLatin1(kOnServer), QStringLiteral("1")));
-    QProcess run;
-    run.setProcessEnvironment(environment);
-    run.setProcessChannelMode(QProcess::ForwardedChannels);
-    run.start(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
-    if (!run.waitForFinished(-1) || run.exitStatus() != QProcess::NormalExit)
-        return 1;
-    return run.exitCode();
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    const QByteArray onServer = qgetenv(kOnServer);
-    if (onServer.isEmpty())
-        return runOnOwnServer(argc, argv);
-    if (onServer != "1")
-        noServer() = QString::fromLocal8Bit(onServer);
+    if (const std::optional<int> code = OwnXServer::runAgainOnIt(argc, argv))
+        return *code;
     QApplication app(argc, argv);
     QApplication::setStyle(QStringLiteral("Fusion"));
     LayoutFonts::install();
