@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -60,8 +61,9 @@ dlgEnableAutoDismiss::dlgEnableAutoDismiss(QWidget *owner)
     txtAutoDismissSecs->setObjectName(QStringLiteral("txtAutoDismissSecs"));
     txtAutoDismissSecs->setMaxLength(2);
     txtAutoDismissSecs->setFixedWidth(40);
-    // The value changes only through the arrows: nothing may be pasted or
-    // dropped into it either.
+    // The value changes only through the arrows: nothing may be pasted,
+    // dropped or committed by an input method into it either (the event
+    // filter takes what the box would otherwise take).
     txtAutoDismissSecs->setContextMenuPolicy(Qt::NoContextMenu);
     txtAutoDismissSecs->setAcceptDrops(false);
     txtAutoDismissSecs->installEventFilter(this);
@@ -154,7 +156,10 @@ void dlgEnableAutoDismiss::stepSecs(int delta)
 
 bool dlgEnableAutoDismiss::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtAutoDismissSecs && event->type() == QEvent::KeyPress) {
+    if (watched != txtAutoDismissSecs)
+        return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
         switch (static_cast<QKeyEvent *>(event)->key()) {
         // Moving between controls and the dialog's own keys stay as they are.
         case Qt::Key_Tab:
@@ -174,6 +179,19 @@ bool dlgEnableAutoDismiss::eventFilter(QObject *watched, QEvent *event)
             txtAutoDismissSecs->setCursorPosition(0);
             return true;
         }
+        break;
+    case QEvent::InputMethod:
+        // Nor is what an input method composes for the box.
+        txtAutoDismissSecs->setCursorPosition(0);
+        return true;
+    case QEvent::MouseButtonRelease:
+        // The window system's selection is pasted where the middle button
+        // is released.
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::MiddleButton)
+            return true;
+        break;
+    default:
+        break;
     }
     return QDialog::eventFilter(watched, event);
 }
