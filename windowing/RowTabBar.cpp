@@ -127,6 +127,15 @@ QRect RowTabBar::tabRect(int index) const
     return tabRectIn(gridFor(width()), width(), index);
 }
 
+int RowTabBar::tabAt(const QPoint &pos) const
+{
+    const Grid grid = gridFor(width());
+    for (int i = 0; i < count(); ++i)
+        if (tabRectIn(grid, width(), i).contains(pos))
+            return i;
+    return -1;
+}
+
 QRect RowTabBar::tabTextRect(int index) const
 {
     QStyleOptionTab option;
@@ -186,13 +195,9 @@ void RowTabBar::mousePressEvent(QMouseEvent *event)
         event->ignore();
         return;
     }
-    const Grid grid = gridFor(width());
-    for (int i = 0; i < count(); ++i) {
-        if (tabRectIn(grid, width(), i).contains(event->position().toPoint())) {
-            setCurrentIndex(i);
-            return;
-        }
-    }
+    const int picked = tabAt(event->position().toPoint());
+    if (picked >= 0)
+        setCurrentIndex(picked);
 }
 
 // The first press of a double click has picked its tab and moved that tab's

@@ -25,6 +25,8 @@ public:
 
     // Where the tab lies in the strip, and the room its caption has there.
     QRect tabRect(int index) const;
+    // The tab at this point of the strip, -1 where there is none.
+    int tabAt(const QPoint &pos) const;
     QRect tabTextRect(int index) const;
     int rowCount() const;
 

@@ -67,11 +67,7 @@ int RowTabBarAccessible::indexOfChild(const QAccessibleInterface *child) const
 
 QAccessibleInterface *RowTabBarAccessible::childAt(int x, int y) const
 {
-    const QPoint at = bar()->mapFromGlobal(QPoint(x, y));
-    for (int i = 0; i < childCount(); ++i)
-        if (bar()->tabRect(i).contains(at))
-            return child(i);
-    return nullptr;
+    return child(bar()->tabAt(bar()->mapFromGlobal(QPoint(x, y))));
 }
 
 QAccessibleInterface *RowTabBarAccessible::focusChild() const

@@ -2,7 +2,6 @@
 
 #include "windowing/RowTabBar.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QStackedWidget>
 
@@ -92,6 +91,4 @@ void RowTabWidget::keyPressEvent(QKeyEvent *event)
         return;
     }
     m_bar->setCurrentIndex((currentIndex() + step + count()) % count());
-    if (!QApplication::focusWidget())
-        m_bar->setFocus();
 }
