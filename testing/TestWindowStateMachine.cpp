@@ -985,10 +985,10 @@ void TestWindowStateMachine::cmdCancelAutoTest_Click()
     cancelTestPanel(StateProtectionPickLists, StateCancelledBeforeAutomatic);
 }
 
-QString TestWindowStateMachine::autoStepTitle() const
+QString TestWindowStateMachine::autoStepTitle(float ie)
 {
     return MessageTable::text(MsgId::kStep) + QStringLiteral("   ") + MessageTable::text(MsgId::kIeLabel)
-           + QLatin1Char(' ') + GenPurposeFormatRoutines::formatNumber(m_autoStepIe, u"0.###");
+           + QLatin1Char(' ') + GenPurposeFormatRoutines::formatNumber(ie, u"0.###");
 }
 
 void TestWindowStateMachine::runNextAutomaticTest()
@@ -1000,7 +1000,7 @@ void TestWindowStateMachine::runNextAutomaticTest()
         const bool groundFault = m_autoStepFaultStyle == kGroundFault;
         m_host.displayAutoDismissingMessageBox(warning,
                                                MessageTable::text(groundFault ? MsgId::kGroundFault : MsgId::kOverload));
-        addAutoTestResultRow(autoStepTitle(), *m_stepTestConfig);
+        addAutoTestResultRow(autoStepTitle(m_autoStepIe), *m_stepTestConfig);
         m_testState = StateAutomaticStartRequested;
         t->startAutomaticTripTest(b, groundFault ? kGroundFault : kBands[0].code, *m_stepTestConfig);
         return;

@@ -173,6 +173,8 @@ public:
 
     // Tests only: the interval of both timers (1000 ms; 0 restores it).
     static void setTimerIntervalForTests(int ms);
+    // The title of a step test's row in the automatic results.
+    static QString autoStepTitle(float ie);
 
     // Tests only: puts the machine in a state without the road to it.
     void setTestStateForTests(int state) { m_testState = state; }
@@ -220,7 +222,6 @@ private:
     void addNotTestableResultRow(const QString &title);
     void finishAutoTests();
     void showAutoLogError(const QString &path);
-    QString autoStepTitle() const;
 
     TestWindowHost &m_host;
     QTimer *delayAfterBreakerParmsScannerStartedTimer = nullptr;

@@ -140,10 +140,7 @@ performTestForm::performTestForm()
     // The breaker's summary runs to some twenty lines: the step options
     // stand beside it, so that the results list keeps room for its rows.
     lblAutoTestSetup->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // The columns start as wide as their headings and then are the user's:
-    // a result row arriving does not move them.
-    lvAutoTestResults->header()->setSectionResizeMode(QHeaderView::Interactive);
-    lvAutoTestResults->header()->resizeSections(QHeaderView::ResizeToContents);
+    sizeResultColumns();
     auto *goAuto = new QVBoxLayout(frameGoAutoTest);
     auto *setup = new QHBoxLayout;
     setup->addWidget(lblAutoTestSetup, 0, Qt::AlignTop);
@@ -625,6 +622,33 @@ void performTestForm::completeLastResultRow(const QString &tdActual, const QStri
     row->setText(4, tdActual);
     row->setText(5, result);
     row->setText(6, last);
+}
+
+// The columns start as wide as their headings and the texts their rows are
+// known to hold, so that neither is cut, and from then on are the user's: a
+// result row arriving does not move them. Numbers and the kit's error texts
+// are not known ahead; the user widens their column if need be.
+void performTestForm::sizeResultColumns()
+{
+    const auto msg = [](int id) { return MessageTable::text(id); };
+    // A step's Ie with two whole digits and the three decimals its format
+    // shows.
+    const QStringList titles{msg(MsgId::kLongTime), msg(MsgId::kShortTime), msg(MsgId::kInstantaneous),
+                             msg(MsgId::kGroundFault), TestWindowStateMachine::autoStepTitle(88.888f)};
+    // Every test state but the kit's own error, whose text comes from the
+    // strings database.
+    QStringList states;
+    for (int status = 0; status < 10; ++status)
+        states << GenPurposeFormatRoutines::formatTestStatus(0, status);
+    const qsizetype rows = std::max(titles.size(), states.size());
+    for (qsizetype row = 0; row < rows; ++row)
+        new QTreeWidgetItem(lvAutoTestResults, {titles.value(row), msg(MsgId::kNotTestablePart1),
+                                                msg(MsgId::kNotTestablePart2), QString(), QStringLiteral("---"),
+                                                states.value(row), QString()});
+    QHeaderView *header = lvAutoTestResults->header();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->resizeSections(QHeaderView::ResizeToContents);
+    lvAutoTestResults->clear();
 }
 
 void performTestForm::clearResults()

@@ -144,6 +144,7 @@ private:
     void lockTestPanel(QPushButton *start, QPushButton *dummy, QPushButton *cancel);
     void buildManualSettings();
     void buildAutoStepOptions(QBoxLayout *into);
+    void sizeResultColumns();
     void enableManualStepSettings();
     void enableAutoStepSettings();
     void lstUserSelect_pick();

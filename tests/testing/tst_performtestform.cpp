@@ -2,6 +2,9 @@
 // goes while a request runs, and its self-dismissing messages.
 #include "console/mainForm.h"
 #include "platform/ProgramPaths.h"
+#include "records/GenPurposeFormatRoutines.h"
+#include "resources/MessageIds.h"
+#include "resources/MessageTable.h"
 #include "support/KitConnection.h"
 #include "support/ModalDriver.h"
 #include "testing/TestWindowStateMachine.h"
@@ -117,16 +120,19 @@ private slots:
         w->hide();
     }
 
-    // The automatic results' columns start as wide as their headings; rows
-    // arriving leave them as they are, and the user widens or narrows them.
+    // The automatic results' columns start as wide as their headings and the
+    // texts their rows are known to hold; rows arriving leave them as they
+    // are, and the user widens or narrows them.
     void resultColumnsAreTheUsers()
     {
+        namespace F = GenPurposeFormatRoutines;
         performTestForm *w = performTestForm::instance();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->showCenteredFrame(w->frameGoAutoTest);
         w->clearResults();
-        QHeaderView *header = w->lvAutoTestResults->header();
+        QTreeWidget *list = w->lvAutoTestResults;
+        QHeaderView *header = list->header();
         // The last column takes what room is left.
         const int sized = header->count() - 1;
         const auto widths = [header, sized] {
@@ -138,9 +144,29 @@ private slots:
         };
         const QList<int> start = widths();
         for (int i = 0; i < sized; ++i) {
-            const QString heading = w->lvAutoTestResults->headerItem()->text(i);
-            QVERIFY2(start[i] >= header->fontMetrics().horizontalAdvance(heading), qPrintable(heading));
-            QVERIFY2(start[i] == header->sectionSizeHint(i), qPrintable(heading));
+            const QString heading = list->headerItem()->text(i);
+            QVERIFY2(start[i] >= header->sectionSizeHint(i), qPrintable(heading));
+        }
+
+        // Rows as a run makes them: band and step titles, every test state,
+        // a band that cannot be tested. Each fits its column whole.
+        const QString ampere = MessageTable::text(MsgId::kAmpere);
+        const QStringList titles{MessageTable::text(MsgId::kLongTime), MessageTable::text(MsgId::kShortTime),
+                                 MessageTable::text(MsgId::kInstantaneous), MessageTable::text(MsgId::kGroundFault),
+                                 TestWindowStateMachine::autoStepTitle(1.5f), TestWindowStateMachine::autoStepTitle(10.75f)};
+        for (int status = 0; status < 10; ++status) {
+            w->addResultRow({titles[status % titles.size()], QStringLiteral("24000 ") + ampere, QStringLiteral("0.050"),
+                             QStringLiteral("125.000"), {}, {}, {}});
+            w->completeLastResultRow(QStringLiteral("63.250"), F::formatTestStatus(0, status), {});
+        }
+        w->addResultRow({titles[3], MessageTable::text(MsgId::kNotTestablePart1),
+                         MessageTable::text(MsgId::kNotTestablePart2), {}, {}, {}, {}});
+        QCOMPARE(widths(), start);
+        // Fitting a column to these rows would not widen it.
+        for (int i = 0; i < sized; ++i) {
+            list->resizeColumnToContents(i);
+            QVERIFY2(header->sectionSize(i) <= start[i], qPrintable(list->headerItem()->text(i)));
+            header->resizeSection(i, start[i]);
         }
 
         const QString step = QStringLiteral("Step   Ie 12.75 with a long title");
