@@ -86,11 +86,14 @@ void openTestFileFromTestkit()
 
     TripTestDataView *view = MdiParent::testDataViews(slot - 1);
     TkStoredTestFileData *fetched = TkStoredTestFileData::instance();
+    // The fetched file stays on view in the report's window, which knows its
+    // kit index: this is where it can be saved, printed and purged. The
+    // window takes its copy before the trip band, which sets the shared
+    // record's Ir and Io to 1.0: it shows and saves the file as the kit
+    // holds it.
+    view->displayTestFileFromTestkit(*fetched);
     view->createTabDelimitedReport(*fetched);
 
-    // The fetched file stays on view in the report's window, which knows its
-    // kit index: this is where it can be saved, printed and purged.
-    view->displayTestFileFromTestkit(*fetched);
     view->setWindowTitle(fetched->nameAtTestkit());
     view->Tag = QString::number(chosenIndex);
     showView(view);

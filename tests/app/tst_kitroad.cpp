@@ -19,6 +19,7 @@
 #include "support/ModalDriver.h"
 #include "testing/performTestForm.h"
 #include "windowing/AppMessageBox.h"
+#include "windowing/CommonFileDialog.h"
 
 #include "records/breaker.h"
 #include "records/tripBandLogger.h"
@@ -209,6 +210,57 @@ private slots:
         QCOMPARE(view->lblTripUnitParmsVal[2]->text(), QStringLiteral("TU40872159"));
         QVERIFY(view->menuEntryPurgeSingleFromTestKit->isEnabled());
         QVERIFY(view->menuEntrySave->isEnabled());
+    }
+
+    void kitFileWindowShowsTheFileAsFetched_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("irShown");
+        QTest::addColumn<QString>("isdShown"); // empty: a manual file shows no settings
+        QTest::addColumn<QByteArray>("savedSettings");
+        // The trip band sets the shared record's Ir and Io to 1.0; the window
+        // must not take them from there.
+        QTest::newRow("automatic: Ir 0.9") << "Feeder 3 LSIG" << "0.9   (1440 A)" << "6.   (8640 A)"
+                                           << QByteArray("IoVal(1)IrVal(0.9)");
+        QTest::newRow("manual: Io 0.8") << "Main CB A" << QString() << QString()
+                                        << QByteArray("IoVal(0.8)IrVal(1)");
+    }
+
+    void kitFileWindowShowsTheFileAsFetched()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, irShown);
+        QFETCH(QString, isdShown);
+        QFETCH(QByteArray, savedSettings);
+        fillStrings();
+        ModalDriver driver(kDriverTimeoutMs);
+        driver.selectFiles({file});
+        runRoad(driver);
+        QCOMPARE(performTestForm::instance()->testedBreaker()->IrVal(), 1.0f);
+
+        TripTestDataView *view = MdiParent::existingTestDataView(0);
+        QVERIFY(view && !view->isHidden());
+        const auto shown = [view](const QString &caption) {
+            for (size_t i = 0; i < view->lblProtectionParms.size(); ++i) {
+                if (!view->lblProtectionParms[i]->isHidden() && view->lblProtectionParms[i]->text() == caption)
+                    return view->lblProtectionParmVal[i]->text();
+            }
+            return QString();
+        };
+        QCOMPARE(shown(QStringLiteral("Ir:")), irShown);
+        QCOMPARE(shown(QStringLiteral("Isd:")), isdShown);
+
+        const QString saved = ProgramPaths::filePath(QStringLiteral("saved.vtf"));
+        CommonFileDialog::setAnswerForTests([saved](CommonFileDialog::Kind) { return saved; });
+        const auto answerNoMore = qScopeGuard([] { CommonFileDialog::setAnswerForTests({}); });
+        view->menuEntrySaveAs->trigger();
+        QByteArray settings;
+        for (const QByteArray &l : readFile(saved).split('\n')) {
+            const QByteArray setting = l.trimmed();
+            if (setting.startsWith("IoVal(") || setting.startsWith("IrVal("))
+                settings += setting;
+        }
+        QCOMPARE(settings, savedSettings);
     }
 
     void fullDatabaseGoesStraightToTheFetch()
