@@ -388,7 +388,6 @@ void performTestForm::buildManualSettings()
     }
     chkDoStepModeManual = new QCheckBox(QStringLiteral("Run in Step-Test Mode?"), f);
     chkDoStepModeManual->setObjectName(QStringLiteral("chkDoStepModeManual"));
-    chkDoStepModeManual->setTristate(true);
     auto *faults = new QFrame(f);
     auto *faultLayout = new QVBoxLayout(faults);
     faultLayout->addWidget(new QLabel(QStringLiteral("Fault Type: "), faults));
@@ -421,7 +420,6 @@ void performTestForm::buildAutoStepOptions(QBoxLayout *into)
     grid->addWidget(new QLabel(QStringLiteral("Automatic Step Test Options: "), f), 0, 0, 1, 2);
     chkDoStepModeAuto = new QCheckBox(QStringLiteral("Run in Step-Test Mode?"), f);
     chkDoStepModeAuto->setObjectName(QStringLiteral("chkDoStepModeAuto"));
-    chkDoStepModeAuto->setTristate(true);
     grid->addWidget(chkDoStepModeAuto, 1, 0, 1, 2);
     auto *faults = new QGroupBox(QStringLiteral("Fault Type"), f);
     auto *faultRow = new QHBoxLayout(faults);
@@ -451,11 +449,13 @@ void fillSelected(QLineEdit *box, float value)
 }
 
 // The grey state first, so that the change to the wanted state always runs
-// the handler that enables or disables the step inputs.
+// the handler that enables or disables the step inputs; the user then
+// toggles between on and off only.
 void setStepBox(QCheckBox *box, bool on)
 {
     box->setCheckState(Qt::PartiallyChecked);
     box->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    box->setTristate(false);
 }
 
 } // namespace

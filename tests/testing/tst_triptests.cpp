@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -528,6 +530,75 @@ private slots:
                                                   "breaker should be closed before starting this test.")),
                  levels.size());
         QVERIFY(!w->isLoaded());
+    }
+
+    void stepBoxTakesOnAndOffOnly_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("byMouse");
+        QTest::newRow("manual, mouse") << int(Machine::ModeManual) << true;
+        QTest::newRow("manual, Space") << int(Machine::ModeManual) << false;
+        QTest::newRow("automatic, mouse") << int(Machine::ModeAutomatic) << true;
+        QTest::newRow("automatic, Space") << int(Machine::ModeAutomatic) << false;
+    }
+
+    // The grey state only carries the saved setting to the box at load: a
+    // user's press from off turns step mode on, and OK then runs a series.
+    void stepBoxTakesOnAndOffOnly()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, byMouse);
+        const bool manual = mode == Machine::ModeManual;
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        QStringList pressed;
+        QStringList rows;
+        Autopilot pilot(performTestForm::instance());
+        pilot.then([&](performTestForm *w) {
+            QPushButton *ok = manual ? w->cmdCfgManualTripTestOK : w->cmdAutoTestButton;
+            if (!usable(manual ? w->frameManualTripTestSettings : w->frameGoAutoTest, ok))
+                return false;
+            QCheckBox *box = manual ? w->chkDoStepModeManual : w->chkDoStepModeAuto;
+            QWidget *increment = manual ? w->txtManualTripTestSetting[1] : w->txtAutoStepSetting[1];
+            box->setCheckState(Qt::Unchecked);
+            box->setFocus();
+            for (int i = 0; i < 3; ++i) {
+                if (byMouse) {
+                    QStyleOptionButton option;
+                    option.initFrom(box);
+                    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+                    QTest::mouseClick(box, Qt::LeftButton, {}, indicator.center());
+                } else {
+                    QTest::keyClick(box, Qt::Key_Space);
+                }
+                pressed << QStringLiteral("%1, inputs %2")
+                               .arg(box->checkState() == Qt::Checked     ? "on"
+                                    : box->checkState() == Qt::Unchecked ? "off"
+                                                                         : "grey",
+                                    increment->isEnabled() ? "enabled" : "disabled");
+            }
+            const QStringList settings = manual ? QStringList{"10", "5", "20"} : QStringList{"1", "0.5", "2"};
+            const auto &boxes = manual ? w->txtManualTripTestSetting : w->txtAutoStepSetting;
+            for (int i = 0; i < 3; ++i)
+                boxes[i]->setText(settings[i]);
+            Autopilot::press(ok);
+            return true;
+        });
+        if (manual)
+            pilot.then(startManualTest());
+        else
+            pilot.then(takeResultsAndClose(&rows));
+        open(mode, true);
+        QVERIFY(!pilot.timedOut);
+        QVERIFY(pilot.allDone());
+        QCOMPARE(pressed, (QStringList{"on, inputs enabled", "off, inputs disabled", "on, inputs enabled"}));
+        if (manual) {
+            QCOMPARE(injectionLevels(pilot.boxes), (QList<float>{10, 15, 20}));
+        } else {
+            QCOMPARE(rows.size(), 3);
+            for (const QString &row : rows)
+                QVERIFY2(row.startsWith(QStringLiteral("Step   Ie: ")), qPrintable(row));
+        }
     }
 
     void acceptedSettingsOfferedAgain_data()
