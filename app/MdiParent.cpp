@@ -31,6 +31,10 @@ std::array<QPointer<TripTestDataView>, MdiParent::kViewSlots> &views()
 MdiParent::MdiParent()
 {
     m_mdiArea = new QMdiArea(this);
+    // Document windows have a fixed size: a main window smaller than one
+    // reaches the rest of it by scrolling.
+    m_mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &MdiParent::mdiArea_subWindowActivated);
     Toolbar1 = addToolBar(QString());

@@ -14,6 +14,7 @@
 #include "windowing/AppMessageBox.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -114,7 +115,9 @@ void openTestFileFromPc()
     if (!chosen)
         return;
     QFile file(*chosen);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe or a device would hold the program in the open or the read
+    // until someone writes or forever: only a regular file is a test file.
+    if (!QFileInfo(*chosen).isFile() || !file.open(QIODevice::ReadOnly)) {
         AppMessageBox::inform(owner(), MessageTable::text(MsgId::kErrorOccurredWhileAttemptingRetrieve));
         return;
     }

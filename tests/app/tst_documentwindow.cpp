@@ -31,6 +31,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -974,6 +975,10 @@ private slots:
         QTest::newRow("a folder, not a file")
             << QByteArray("<folder>")
             << QStringLiteral("An error occurred while attempting to retrieve the file.\t\r\nThe operation has been aborted.");
+        // A pipe nobody writes into would hold the open for ever.
+        QTest::newRow("a named pipe")
+            << QByteArray("<fifo>")
+            << QStringLiteral("An error occurred while attempting to retrieve the file.\t\r\nThe operation has been aborted.");
         QTest::newRow("dialog cancelled") << QByteArray("<cancel>") << QString();
     }
 
@@ -985,16 +990,28 @@ private slots:
         MdiParent *main = loadMainWindowAfterFailedRoad(kit);
         QVERIFY(main);
         QString chosen = path(QStringLiteral("chosen.vtf"));
-        if (contents == "<folder>")
+        QProcess lateWriter;
+        if (contents == "<folder>") {
             chosen = folder->path();
-        else
+        } else if (contents == "<fifo>") {
+            QCOMPARE(mkfifo(qPrintable(chosen), 0600), 0);
+            // Should the open wait for a writer, this one comes, late.
+            lateWriter.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 3; echo x > '%1'").arg(chosen)});
+        } else {
             QVERIFY(writeBytes(chosen, contents));
+        }
         answerFileDialogs(contents == "<cancel>" ? std::nullopt : std::optional<QString>(chosen));
 
         ModalDriver driver(5000);
         if (!message.isEmpty())
             driver.answerMessageBox(QMessageBox::Ok);
+        QElapsedTimer clock;
+        clock.start();
         main->menuEntryOpenFiles->trigger();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+        lateWriter.kill();
+        lateWriter.waitForFinished();
+        QFile::remove(chosen);
 
         QVERIFY(!driver.timedOut());
         QCOMPARE(driver.messageTexts, message.isEmpty() ? QStringList() : QStringList{message});
@@ -1147,6 +1164,33 @@ private slots:
         QVERIFY(chosen);
         chosen->trigger();
         QCOMPARE(arrangementOf(main->mdiArea(), placed), arrangement);
+    }
+
+    // Document windows have a fixed size; in a smaller main window the area
+    // scrolls to every part of one.
+    void smallMainWindowScrollsToTheComments()
+    {
+        KitConnection kit(KitConnection::InMemory);
+        MdiParent *main = loadMainWindowAfterFailedRoad(kit);
+        QVERIFY(main);
+        main->resize(600, 360);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const QList<QMdiSubWindow *> windows = showTwoDocuments(main);
+        QCOMPARE(windows.size(), 2);
+        QMdiArea *area = main->mdiArea();
+        QVERIFY(area->viewport()->height() < windows[1]->height());
+        // The second stands cascaded below and right of the first.
+        for (QScrollBar *bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+            QTRY_VERIFY(bar->isVisible() && bar->maximum() > 0);
+            bar->setValue(bar->maximum());
+        }
+        const QPlainTextEdit *comments = MdiParent::existingTestDataView(1)->txtAnnotate;
+        const QRect box(comments->mapTo(area->viewport(), QPoint()), comments->size());
+        QVERIFY2(area->viewport()->rect().contains(box),
+                 qPrintable(QStringLiteral("comments at %1,%2 %3x%4 in a viewport of %5x%6")
+                                .arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height())
+                                .arg(area->viewport()->width()).arg(area->viewport()->height())));
     }
 
     void windowMenuArrangesTheDocuments()
