@@ -492,7 +492,7 @@ bool TripTestDataView::printForm(QPrinter &printer)
     const double scale = form.logicalDpiX() / (1440.0 / Twips::kPerPixel);
     painter.scale(scale, scale);
     painter.drawPicture(0, 0, form);
-    return painter.end();
+    return painter.end() && CommonRoutines::printSystemTookJob(printer);
 }
 
 void TripTestDataView::menuEntryPrint_Click()
