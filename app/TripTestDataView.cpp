@@ -481,7 +481,13 @@ bool TripTestDataView::printForm(QPrinter &printer)
     // printer's own resolution.
     QPicture form;
     QPainter recorder(&form);
+    // The comments box draws its cursor while it has the focus; the page is
+    // the form, not where the user was typing. A box that cannot be edited
+    // draws none (a cursor of no width still reaches paper as a hairline).
+    const Qt::TextInteractionFlags interaction = txtAnnotate->textInteractionFlags();
+    txtAnnotate->setTextInteractionFlags(Qt::NoTextInteraction);
     render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    txtAnnotate->setTextInteractionFlags(interaction);
     recorder.end();
 
     QPainter painter;
@@ -492,7 +498,7 @@ bool TripTestDataView::printForm(QPrinter &printer)
     const double scale = form.logicalDpiX() / (1440.0 / Twips::kPerPixel);
     painter.scale(scale, scale);
     painter.drawPicture(0, 0, form);
-    return painter.end();
+    return painter.end() && CommonRoutines::printSystemTookJob(printer);
 }
 
 void TripTestDataView::menuEntryPrint_Click()

@@ -46,7 +46,8 @@ public:
     static QStringList tabDelimitedReportLines(const TkStoredTestFileData &theData);
 
     // An image of the window on one page of printer, at the window's size
-    // (1440 twips to the inch). False when the printer could not be used.
+    // (1440 twips to the inch). False when the printer could not be used or
+    // the print system did not take the job.
     bool printForm(QPrinter &printer);
 
     // The menus of the window's menu bar, in order.

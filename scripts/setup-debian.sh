@@ -11,7 +11,8 @@ new_log "$log"
 
 packages=(cmake g++ clang ninja-build pkg-config
           qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-serialbus-dev qt6-serialport-dev
-          libgl-dev xvfb xdotool x11-utils poppler-utils fonts-liberation2)
+          libgl-dev xvfb xdotool x11-utils poppler-utils fonts-liberation2
+          libcups2-dev cups-daemon cups-client)
 
 missing=()
 for p in "${packages[@]}"; do

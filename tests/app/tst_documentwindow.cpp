@@ -33,6 +33,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QStyleHints>
 #include <QtTest>
 
 #include <csignal>
@@ -177,6 +178,15 @@ QStringList shownLabels(const TripTestDataView &v)
 int topTwips(const QWidget *w)
 {
     return w->y() * Twips::kPerPixel;
+}
+
+// An image of the window, as its Print command makes it, in a PDF file.
+bool printToPdf(TripTestDataView *view, const QString &pdf)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    return view->printForm(printer);
 }
 
 QByteArray readAll(const QString &path)
@@ -838,11 +848,8 @@ private slots:
             QSKIP("pdftotext (poppler-utils) is not installed");
         TripTestDataView *view = kitView(automaticFile);
         view->txtAnnotate->setPlainText(QStringLiteral("Printed remark"));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
         const QString pdf = path(QStringLiteral("page.pdf"));
-        printer.setOutputFileName(pdf);
-        QVERIFY(view->printForm(printer));
+        QVERIFY(printToPdf(view, pdf));
 
         QProcess extract;
         extract.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -853,6 +860,45 @@ private slots:
             QVERIFY2(page.simplified().contains(QLatin1String(expected)),
                      qPrintable(QStringLiteral("missing %1 in:\n%2").arg(QLatin1String(expected), page)));
         }
+    }
+
+    // The page is the form, not the editing of it: with the comments box
+    // focused and its cursor steady, the pages printed with the cursor at
+    // the start and at the end of the same text are the same picture. On
+    // screen the cursor stays, and the box takes typing as before.
+    void printShowsNoTextCursor()
+    {
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is not installed");
+        QStyleHints *hints = QGuiApplication::styleHints();
+        const int flashTime = hints->cursorFlashTime();
+        const auto restoreFlash = qScopeGuard([hints, flashTime] { hints->setCursorFlashTime(flashTime); });
+        hints->setCursorFlashTime(0);
+
+        TripTestDataView *view = kitView(automaticFile);
+        view->txtAnnotate->setPlainText(QStringLiteral("Remark under the cursor"));
+        view->show();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        view->txtAnnotate->setFocus();
+        QVERIFY(view->txtAnnotate->hasFocus());
+
+        QList<QImage> pages;
+        for (const QTextCursor::MoveOperation where : {QTextCursor::Start, QTextCursor::End}) {
+            view->txtAnnotate->moveCursor(where);
+            const QString name = QStringLiteral("cursor-%1").arg(int(where));
+            const QImage screen = view->grab().toImage();
+            QVERIFY(printToPdf(view, path(name + QStringLiteral(".pdf"))));
+            QCOMPARE(view->grab().toImage(), screen);
+            QProcess raster;
+            raster.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"),
+                                    QStringLiteral("-singlefile"), path(name + QStringLiteral(".pdf")), path(name)});
+            QVERIFY(raster.waitForFinished(20000));
+            pages << QImage(path(name + QStringLiteral(".png")));
+            QVERIFY2(!pages.last().isNull(), raster.readAllStandardError().constData());
+        }
+        QCOMPARE(pages[0], pages[1]);
+        QTest::keyClicks(view->txtAnnotate, QStringLiteral("!"));
+        QCOMPARE(view->txtAnnotate->toPlainText(), QStringLiteral("Remark under the cursor!"));
     }
 
     void printWithoutPrinterSaysSo()
