@@ -3,6 +3,7 @@
 #include "link/TestFileDirEntry.h"
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
+#include "windowing/EnterPressesButton.h"
 #include "windowing/disableSysClose.h"
 
 #include <QHBoxLayout>
@@ -36,7 +37,8 @@ SelectEntriesDialog::SelectEntriesDialog()
     OKButton->setObjectName(QStringLiteral("OKButton"));
     CancelButton = new QPushButton(this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
-    // Enter belongs to the list (it confirms there); no button takes it over.
+    // Enter belongs to the list (it confirms there); no button takes it over,
+    // but a button that has the focus takes it.
     OKButton->setAutoDefault(false);
     CancelButton->setAutoDefault(false);
 
@@ -52,6 +54,7 @@ SelectEntriesDialog::SelectEntriesDialog()
     connect(OKButton, &QPushButton::clicked, this, &SelectEntriesDialog::confirmSelection);
     connect(lstTestkitFiles, &QListWidget::itemDoubleClicked, this, &SelectEntriesDialog::confirmSelection);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    EnterPressesButton::install(this);
 
     disableSysClose::removeSystemMenuClose(this);
 }

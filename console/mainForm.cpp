@@ -28,6 +28,7 @@
 #include "testing/dlgEnableAutoDismiss.h"
 #include "testing/performTestForm.h"
 #include "windowing/AppMessageBox.h"
+#include "windowing/EnterPressesButton.h"
 #include "windowing/LayoutFonts.h"
 #include "windowing/Twips.h"
 #include "windowing/WindowFrame.h"
@@ -123,6 +124,7 @@ mainForm::mainForm()
     constexpr int tabWidth = 9780;
     mainAppTab->setGeometry(px((kClientWidthTwips - tabWidth) / 2), px(240), px(tabWidth), px(5655));
     buildTabs();
+    EnterPressesButton::install(this);
     buildMenus();
     // Fixed single border: the size does not change.
     setFixedSize(px(kClientWidthTwips), px(kClientHeightTwips) + menuBar()->sizeHint().height());

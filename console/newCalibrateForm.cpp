@@ -13,6 +13,7 @@
 #include "resources/MessageIds.h"
 #include "resources/MessageTable.h"
 #include "windowing/AppMessageBox.h"
+#include "windowing/EnterPressesButton.h"
 #include "windowing/Twips.h"
 #include "windowing/disableSysClose.h"
 
@@ -98,9 +99,10 @@ newCalibrateForm::newCalibrateForm()
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdCancel->setGeometry(px(3480), px(5520), px(1935), px(495));
     // Enter in the entry box only moves the focus; no button is pressed by
-    // a key the user did not aim at it.
+    // a key the user did not aim at it. A button with the focus takes Enter.
     for (QPushButton *b : {cmdOK, cmdDoCalibration, cmdCancel})
         b->setAutoDefault(false);
+    EnterPressesButton::install(this);
 
     connect(cmdOK, &QPushButton::clicked, this, &newCalibrateForm::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &newCalibrateForm::cmdCancel_Click);

@@ -8,6 +8,7 @@
 #include "testing/dlgAutoDismissOkMsgBox.h"
 #include "testing/dlgEnableAutoDismiss.h"
 #include "windowing/AppMessageBox.h"
+#include "windowing/EnterPressesButton.h"
 #include "windowing/LayoutFonts.h"
 #include "windowing/Twips.h"
 #include "windowing/WindowFrame.h"
@@ -190,6 +191,7 @@ performTestForm::performTestForm()
     connect(cmdDoGetTripBandData, &QPushButton::clicked, m_machine, &TestWindowStateMachine::cmdDoGetTripBandData_Click);
     connect(cmdCancelGetTripBandData, &QPushButton::clicked, m_machine,
             &TestWindowStateMachine::cmdCancelGetTripBandData_Click);
+    EnterPressesButton::install(this);
 }
 
 bool performTestForm::doQuickBreakerScan() const { return m_machine->doQuickBreakerScan(); }

@@ -1199,6 +1199,55 @@ private slots:
         QCOMPARE(groundFaultSelected, offered);
     }
 
+    void enterDuringATestCancelsOnlyWithoutContinuousRuns_data()
+    {
+        QTest::addColumn<bool>("continuousRuns");
+        QTest::addColumn<QString>("focus"); // while the test runs
+        QTest::newRow("continuous runs: Enter reaches the off-screen button") << true << "cmdDummyManual";
+        QTest::newRow("no continuous runs: Enter presses Cancel") << false << "cmdCancelManualTripTest";
+    }
+
+    // While a manual test runs the focus is on Cancel, or with continuous
+    // runs allowed on a button off the screen, so that Enter cancels nothing.
+    void enterDuringATestCancelsOnlyWithoutContinuousRuns()
+    {
+        QFETCH(bool, continuousRuns);
+        QFETCH(QString, focus);
+        KitConnection kit(KitConnection::InMemory);
+        QVERIFY(kit.start());
+        kit.device().scenario().options.insert(QStringLiteral("testRun"),
+                                               QJsonObject{{QStringLiteral("statusPollsBeforeDone"), 100000}});
+        performTestForm::instance()->setAllowContinuousRunTests(continuousRuns);
+        const auto allowAgain = qScopeGuard([] { performTestForm::instance()->setAllowContinuousRunTests(true); });
+        QString focusAtEnter;
+        int pollsAtEnter = -1;
+        Autopilot pilot(performTestForm::instance());
+        pilot.then(enterManualSettings(QStringLiteral("10"), QString(), QString(), false));
+        pilot.then(startManualTest());
+        pilot.then([&](performTestForm *w) {
+            if (w->machine()->testState() != 19 || !w->focusWidget())
+                return false;
+            focusAtEnter = w->focusWidget()->objectName();
+            pollsAtEnter = blocksOf(kit, 304);
+            Autopilot::later(w, [w] { QTest::keyClick(w->windowHandle(), Qt::Key_Return); });
+            return true;
+        });
+        // A cancel goes out at the next poll; three polls on, the test ran on.
+        pilot.then([&](performTestForm *w) {
+            if (blocksOf(kit, 304) < pollsAtEnter + 3)
+                return false;
+            Autopilot::press(w->cmdCancelManualTripTest);
+            return true;
+        });
+        open(Machine::ModeManual, true);
+        QVERIFY(!pilot.timedOut);
+        QCOMPARE(focusAtEnter, focus);
+        QCOMPARE(pilot.allDone(), continuousRuns);
+        QCOMPARE(lastCommand(kit), 303);
+        QVERIFY(!w->isLoaded());
+        QCOMPARE(pilot.messages, QStringList());
+    }
+
     void cancelStopsTheKitFirst_data()
     {
         QTest::addColumn<int>("mode");
