@@ -516,6 +516,15 @@ QList<QAction *> mainForm::menuEntries() const
 
 void mainForm::disableControlsForCommand()
 {
+    // Qt would hand the focus of a control it disables on to the next one, a
+    // text box among them, where a key typed while the kit answers would
+    // replace the value the next command sends. The focus waits on no
+    // control instead, as it would on the disabled one.
+    QWidget *focused = focusWidget();
+    if (focused && (focused == mainAppTab->tabBar() || commandButtons().contains(focused))) {
+        m_focusBeforeCommand = focused;
+        focused->clearFocus();
+    }
     mainAppTab->tabBar()->setEnabled(false);
     for (QPushButton *b : commandButtons())
         b->setEnabled(false);
@@ -541,6 +550,9 @@ void mainForm::enableControlsAfterCommand()
             w->setFocus();
         }
     }
+    if (!focusWidget() && m_focusBeforeCommand)
+        m_focusBeforeCommand->setFocus();
+    m_focusBeforeCommand = nullptr;
     unsetCursor();
 }
 

@@ -17,6 +17,7 @@
 #include "windowing/RowTabWidget.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <optional>
@@ -306,4 +307,6 @@ private:
     void switchLog(QAction *entry, HeaderedLogger *log);
     QList<QPushButton *> commandButtons() const;
     QList<QAction *> menuEntries() const;
+    // The control that had the focus when a command disabled it.
+    QPointer<QWidget> m_focusBeforeCommand;
 };

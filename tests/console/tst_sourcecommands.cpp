@@ -422,6 +422,56 @@ private slots:
         }
     }
 
+    // A key typed while a command runs reaches no box, unless the user
+    // clicks into one: the values the next command sends stay as they were,
+    // and the focus comes back to the command's next button.
+    void keyDuringACommandReachesNoBox()
+    {
+        selectTab(kSetPowerSourceTab);
+        console->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(console));
+        console->txtAcVoltageSrcAmplitudeSetting->setText(QStringLiteral("5"));
+        console->txtAcVoltageSrcFreqSetting->setText(QStringLiteral("50"));
+        console->txtAcVoltageSrcPhaseSetting->setText(QStringLiteral("90"));
+        QStringList boxesBefore;
+        const QList<QLineEdit *> boxes = {console->txtDcCurrentSrcSetting, console->txtAcVoltageSrcAmplitudeSetting,
+                                          console->txtAcVoltageSrcFreqSetting, console->txtAcVoltageSrcPhaseSetting};
+        for (const QLineEdit *b : boxes)
+            boxesBefore << b->text();
+        console->txtAcVoltageSrcPhaseSetting->setFocus();
+
+        ModalDriver driver(kDriverTimeoutMs);
+        driver.answerMessageBox(QMessageBox::Ok); // the levels
+        QTest::keyClick(console->windowHandle(), Qt::Key_Return); // on to Turn On Voltage Source
+        QCOMPARE(console->focusWidget(), console->cmdTurnOnAcVoltageSrc);
+        QTest::keyClick(console->windowHandle(), Qt::Key_Return); // pressed
+        QVERIFY(isBusy(console));
+        QTest::keyClick(console->windowHandle(), '3');
+        QTest::keyClick(console->windowHandle(), Qt::Key_Space);
+        QVERIFY(isBusy(console));
+        QVERIFY(EventLoopWait::until([&] { return !isBusy(console) && driver.allHandled(); }, kDriverTimeoutMs));
+        EventLoopWait::passes();
+
+        QStringList boxesAfter;
+        for (const QLineEdit *b : boxes)
+            boxesAfter << b->text();
+        QCOMPARE(boxesAfter, boxesBefore);
+        QCOMPARE(device().commandsReceived().size(), 1);
+        QCOMPARE(console->focusWidget(), console->cmdTurnOffAcVoltageSrc);
+
+        // Clicked into during a command, a box takes typing as ever.
+        console->txtAcVoltageSrcPhaseSetting->setText(QStringLiteral("10"));
+        ModalDriver second(kDriverTimeoutMs);
+        console->cmdTurnOffAcVoltageSrc->click();
+        QVERIFY(isBusy(console));
+        QTest::mouseClick(console->txtAcVoltageSrcAmplitudeSetting, Qt::LeftButton);
+        QTest::keyClick(console->windowHandle(), Qt::Key_End);
+        QTest::keyClick(console->windowHandle(), '3');
+        QCOMPARE(console->txtAcVoltageSrcAmplitudeSetting->text(), QStringLiteral("53"));
+        QVERIFY(EventLoopWait::until([&] { return !isBusy(console); }, kDriverTimeoutMs));
+        QCOMPARE(console->focusWidget(), console->cmdTurnOnAcVoltageSrc);
+    }
+
     // The three voltage boxes are all converted before any range is tested.
     void voltageTextThatDoesNotConvertIsNamedFirst()
     {
