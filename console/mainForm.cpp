@@ -279,7 +279,7 @@ void mainForm::buildTabs()
     connect(cmdPulseCurrent, &QPushButton::clicked, this, &mainForm::cmdPulseCurrent_Click);
     connect(chkPulseCurrentIndefinite, &QCheckBox::toggled, this, &mainForm::chkPulseCurrentIndefinite_Click);
     for (QLineEdit *b : {txtDcCurrentSrcSetting, txtAcVoltageSrcAmplitudeSetting, txtAcVoltageSrcFreqSetting,
-                         txtAcVoltageSrcPhaseSetting})
+                         txtAcVoltageSrcPhaseSetting, txtPulseLevel, txtPulseOnTime, txtPulseOffTime, txtPulseDuration})
         b->installEventFilter(this);
 }
 

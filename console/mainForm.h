@@ -300,7 +300,8 @@ private:
     // put back to its kept value.
     std::optional<float> checkedField(QLineEdit *box, const FieldValidation::Field &field, float kept);
     void showFieldError(QLineEdit *box, const FieldValidation::Field &field, float kept);
-    // Enter in a box of tab 1 moves the focus on instead of typing.
+    // Enter in a box of tab 1 moves the focus on instead of typing; a box
+    // without the focus keeps its selection when the window becomes active.
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Inverts the entry's mark and switches its log to match; a log that
     // cannot be written leaves the entry unmarked with message 334.

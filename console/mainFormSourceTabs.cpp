@@ -210,6 +210,12 @@ QStringList mainForm::myVSrc_disabled()
 
 bool mainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // Qt clears the selection of a text box without the focus whenever its
+    // window becomes active again, as it does when a message box closes: the
+    // kept value a refused entry or the tab refresh left selected would lose
+    // its selection before the user gets to it.
+    if (event->type() == QEvent::WindowActivate && !static_cast<QWidget *>(watched)->hasFocus())
+        return true;
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

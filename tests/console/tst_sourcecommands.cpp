@@ -80,6 +80,19 @@ private:
         return driver.messageTexts;
     }
 
+    // What a window manager does when a message box of the console closes.
+    void activateAgain()
+    {
+        QWidget *other = new QWidget;
+        const auto gone = qScopeGuard([other] { delete other; });
+        other->show();
+        other->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(other));
+        console->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(console));
+        EventLoopWait::passes();
+    }
+
     void verifyUsableAgain()
     {
         QVERIFY(!isBusy(console));
@@ -418,6 +431,9 @@ private slots:
         if (!message.isEmpty()) {
             QCOMPARE(shown, QStringList{message});
             QCOMPARE(edit->text(), kept);
+            // The window system hands the console its activation back once
+            // the box has gone; the kept value stays selected.
+            activateAgain();
             QCOMPARE(edit->selectedText(), kept);
         }
     }
