@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <grp.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,11 +37,11 @@ bool writeFile(const QString &path, const QByteArray &text, QFile::Permissions p
     return f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.setPermissions(permissions);
 }
 
-// Run as root because only its owner may run it (cupsd runs a backend that
-// others cannot read or run as its owner): it keeps each job's data, from
-// the file named by its sixth argument or from its input, as job-<id>.data in
-// the folder its device URI names. The name comes last, so a file there is
-// whole.
+// Only its owner may run it, so cupsd runs it as the user the server runs
+// as (root included), never as an unprivileged user of its own: it keeps
+// each job's data, from the file named by its sixth argument or from its
+// input, as job-<id>.data in the folder its device URI names. The name comes
+// last, so a file there is whole.
 const char kBackend[] = R"(#!/bin/sh
 if [ $# -eq 0 ]; then
   echo 'direct capture "Unknown" "Job data kept in a folder"'
@@ -53,6 +55,15 @@ else
 fi
 mv "$folder/job-$1.part" "$folder/job-$1.data"
 )";
+
+// cupsd lets only its system group add queues or refuse jobs, by default
+// root's and lpadmin's, which an ordinary user running the tests is not in.
+// The group of whoever runs the server makes the server theirs to administer.
+QByteArray ownGroup()
+{
+    const group *own = getgrgid(getgid());
+    return own ? QByteArray(own->gr_name) : QByteArray();
+}
 
 } // namespace
 
@@ -92,6 +103,7 @@ bool PrintServer::writeSetup(QString *error) const
         }
     }
     const QByteArray r = QFile::encodeName(root);
+    const QByteArray group = ownGroup();
     const QByteArray server = "Listen " + r + "/cups.sock\n"
                               "WebInterface No\n"
                               "Browsing No\n"
@@ -107,7 +119,8 @@ bool PrintServer::writeSetup(QString *error) const
                              "AccessLog " + r + "/log/access_log\n"
                              "ErrorLog " + r + "/log/error_log\n"
                              "PageLog " + r + "/log/page_log\n"
-                             "Sandboxing Relaxed\n";
+                             "Sandboxing Relaxed\n"
+                             + (group.isEmpty() ? QByteArray() : "SystemGroup " + group + "\n");
     const QFile::Permissions readable = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
     if (!writeFile(path(QStringLiteral("etc/cupsd.conf")), server, readable)
         || !writeFile(path(QStringLiteral("etc/cups-files.conf")), files, readable)

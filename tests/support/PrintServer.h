@@ -14,8 +14,9 @@ class QProcess;
 // logs in a folder of its own, listening only on a socket there, so the
 // machine's print system is neither used nor changed. It has at most one
 // queue, which keeps the data of each job it prints as a file instead of
-// sending it to a device. Runs cupsd as root (as CI does); every wait is
-// bounded, and the server ends with this object or with the test process.
+// sending it to a device. cupsd runs as whoever runs the test, root or not,
+// and takes that user's administration; every wait is bounded, and the
+// server ends with this object or with the test process.
 class PrintServer
 {
 public:
